@@ -1,0 +1,118 @@
+#pragma once
+// The screen scaffold every screen of the game follows: static creator, scene factory, common
+// opening, touch wiring with the touch-y correction, back key, the banner-scale chain and the
+// input pause. What differs between screens is data: one row of the scaffold table each.
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/layer.h"
+
+enum class KeyboardOn { No, AtBuild, AfterOneSecond };
+enum class TouchWiring { None, BeganOnlyClaims, Full };
+enum class BackAction { None, ExitDialog, MainMenu, ActivitySelection };
+
+struct ScaffoldSpec {
+    const char* screenClass;
+    bool inputOnAtBuild;
+    KeyboardOn keyboard;
+    bool anchorTopMiddle;
+    TouchWiring touch;
+    float touchYCorrection;  // K; 0 for none
+    BackAction back;
+    bool bannerChain;
+    double chainDelay;  // D, seconds
+    double scaleTime;   // T, seconds
+};
+
+// The scaffold table, one row per screen class.
+const ScaffoldSpec& scaffoldFor(const char* screenClass);
+
+class Screen : public engine::Layer {
+public:
+    explicit Screen(const char* screenClass);
+
+    // Static creator: allocates without throwing, every field starts at zero (then the
+    // constructor's defaults), then runs the building routine; null when any step fails.
+    template <class T>
+    static std::unique_ptr<T> create() {
+        std::unique_ptr<T> screen(new (std::nothrow) T());
+        if (!screen || !screen->init()) {
+            return nullptr;
+        }
+        return screen;
+    }
+    // Scene factory: an empty scene with a new instance of the screen as its only child.
+    template <class T>
+    static std::unique_ptr<engine::Scene> createScene() {
+        auto scene = engine::Scene::create();
+        if (auto layer = create<T>()) {
+            scene->addChild(std::move(layer), 0);
+        }
+        return scene;
+    }
+
+    // The building routine. Screens override it, call Screen::init() first (which initialises
+    // the layer and returns false when that fails) and then build their content, using the
+    // pieces below in the order their Part gives.
+    virtual bool init();
+
+    const ScaffoldSpec& spec() const { return *spec_; }
+
+    // ---- pieces of the building routine ---------------------------------------------------
+    // Input dispatch on (when the spec says so), keypad on (when at build), anchor (0.5, 1)
+    // (when the spec says so), window size and design factors.
+    void commonOpening();
+    void readWindowSize();  // W, H, factor_x, factor_y
+    // Touch listener (one touch at a time, not swallowing) routed to the virtual handlers,
+    // registered with scene-graph priority.
+    void wireTouch();
+    // Keypad on (or after 1 s through set_keypad_enable) and the empty keyboard listener.
+    void wireBackKey();
+    // Schedules delay_5_second once after the spec's D.
+    void startBannerChain();
+
+    // ---- touch helpers ---------------------------------------------------------------------
+    // View to engine coordinates.
+    static engine::Vec2 touchLocation(engine::Touch* touch);
+    // Location with the touch-y correction of the spec's K (unchanged when K is 0).
+    engine::Vec2 correctedLocation(engine::Touch* touch) const;
+    engine::Vec2 correctY(engine::Vec2 p) const;
+
+    // Default handlers: began claims; moved converts; ended converts and logs "x= %f  y = %f".
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    // Back key: "You pressed back button" and the spec's back action; other keys ignored.
+    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
+
+    // ---- banner-scale chain and input pause --------------------------------------------------
+    void delay_5_second(float dt);
+    void getscale_method(float dt);
+    void view_scale(float dt);
+    void set_touch_enable(float dt);
+    void set_keypad_enable(float dt);
+    // Input dispatch off, set_touch_enable once after `seconds`.
+    void pauseInput(double seconds);
+
+    // ---- navigation ---------------------------------------------------------------------------
+    static void goToMainMenu();
+    static void goToActivitySelection();
+
+protected:
+    float W = 0, H = 0;
+    float factor_x = 0, factor_y = 0;
+
+private:
+    const ScaffoldSpec* spec_;
+};
+
+// A new scene of the screen class `name` ("HelloWorld", "level_screen", ...), or null when no
+// screen has that class. Overlay classes (settings panels, rate popup) come in a scene of their
+// own.
+std::unique_ptr<engine::Scene> makeSceneOf(const std::string& name);
+// Every screen class makeSceneOf knows.
+const std::vector<std::string>& screenClasses();

@@ -1,0 +1,77 @@
+#pragma once
+// Actions: interval actions with a duration, instant ones, and their combinators.
+//
+// An action runs on one node (its target). It advances by the frame's dt on every frame in which
+// its target is running; an action started during a frame is first advanced on the next frame.
+// An interval action of duration d started at clock t ends on the first frame whose clock reaches
+// t + d (within 1e-6 s); it is then applied at progress 1 exactly and removed. Several actions can
+// run on one node at once, each applied in the order they were started.
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+
+class Node;
+
+class Action {
+public:
+    virtual ~Action() = default;
+    // Seconds; 0 for instant actions, infinity for repeatForever.
+    virtual double duration() const = 0;
+    // Called once when the action starts on `target` (captures start values).
+    virtual void start(Node* target) = 0;
+    // Applies progress t in [0, 1] (easing may overshoot the interval).
+    virtual void update(double t) = 0;
+    // Advances by dt seconds; the default maps elapsed time to update(t).
+    virtual void step(double dt);
+    virtual bool isDone() const;
+    virtual void stop() {}
+    virtual std::unique_ptr<Action> clone() const = 0;
+    Node* target() const { return target_; }
+
+protected:
+    Node* target_ = nullptr;
+    double elapsed_ = 0;
+    bool firstStep_ = true;
+};
+
+using ActionPtr = std::unique_ptr<Action>;
+
+namespace act {
+
+ActionPtr moveTo(double duration, Vec2 to);
+ActionPtr moveBy(double duration, Vec2 delta);
+// Both axes to the same scale / each axis to its own.
+ActionPtr scaleTo(double duration, float s);
+ActionPtr scaleTo(double duration, float sx, float sy);
+// Rotates the shortest way to the angle (degrees, positive clockwise).
+ActionPtr rotateTo(double duration, float degrees);
+ActionPtr rotateBy(double duration, float degrees);
+// `jumps` hops of `height` while moving by `delta`.
+ActionPtr jumpBy(double duration, Vec2 delta, float height, int jumps);
+ActionPtr delay(double duration);
+ActionPtr show();
+ActionPtr hide();
+// Frame animation on a sprite: frames[i] is shown from i * perFrame on; played once it keeps
+// the last frame. The sprite keeps its content size.
+ActionPtr animate(std::vector<std::string> frames, double perFrame);
+ActionPtr callFunc(std::function<void()> fn);
+ActionPtr sequence(std::vector<ActionPtr> actions);
+template <class... A>
+ActionPtr seq(A&&... a) {
+    std::vector<ActionPtr> v;
+    (v.push_back(std::forward<A>(a)), ...);
+    return sequence(std::move(v));
+}
+ActionPtr repeatForever(ActionPtr inner);
+// Back easing, overshoot 1.70158 (out) and 1.70158 * 1.525 (in-out).
+ActionPtr easeBackOut(ActionPtr inner);
+ActionPtr easeBackInOut(ActionPtr inner);
+
+}  // namespace act
+}  // namespace engine

@@ -1,0 +1,116 @@
+#pragma once
+// Touches, keys, listeners and the event dispatcher.
+//
+// Listeners registered with scene-graph priority are asked in reverse draw order: the node drawn
+// on top first, so a node's listener comes after its children with draw order >= 0 and before
+// its children with negative order. A touch listener takes one touch at a time (by id): a touch
+// it claims (began returns true) delivers that touch's moves and end to it; a claiming listener
+// that swallows stops the touch from reaching the listeners below. Only listeners of nodes in the
+// running scene are asked. While the dispatcher is disabled (the global input switch) every
+// touch and key event is dropped; nothing is queued.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace engine {
+
+class Node;
+
+enum class KeyCode { Back, Menu, Other };
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class Touch {
+public:
+    int getId() const { return id_; }
+    // View coordinates: origin top left, y down, design points.
+    Vec2 getLocationInView() const { return location_; }
+    Vec2 getPreviousLocationInView() const { return previous_; }
+    Vec2 getStartLocationInView() const { return start_; }
+    // Engine coordinates (convertToGL of the view location).
+    Vec2 getLocation() const;
+
+private:
+    friend class EventDispatcher;
+    int id_ = 0;
+    Vec2 location_, previous_, start_;
+};
+
+class Event {
+public:
+    void stopPropagation() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+    Node* getCurrentTarget() const { return target_; }
+
+private:
+    friend class EventDispatcher;
+    bool stopped_ = false;
+    Node* target_ = nullptr;
+};
+
+class EventListener {
+public:
+    virtual ~EventListener() = default;
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
+    Node* getNode() const { return node_; }
+
+private:
+    friend class EventDispatcher;
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool removed_ = false;
+};
+
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static std::unique_ptr<EventListenerTouchOneByOne> create();
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+    void setSwallowTouches(bool s) { swallow_ = s; }
+    bool isSwallowTouches() const { return swallow_; }
+
+private:
+    friend class EventDispatcher;
+    bool swallow_ = false;
+    std::vector<int> claimed_;  // touch ids this listener has claimed
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static std::unique_ptr<EventListenerKeyboard> create();
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+};
+
+class EventDispatcher {
+public:
+    // The listener lives until removed or until its node is destroyed. Returns it.
+    EventListener* addEventListenerWithSceneGraphPriority(std::unique_ptr<EventListener> l,
+                                                          Node* node);
+    void removeEventListener(EventListener* l);
+    void removeEventListenersForNode(Node* node);
+
+    // The global input switch.
+    void setEnabled(bool on);
+    bool isEnabled() const { return enabled_; }
+
+    // Entry points of the host (and of the player): one touch event in view coordinates, one
+    // key event. Handlers run at once.
+    void dispatchTouch(TouchPhase phase, int id, Vec2 viewPoint);
+    void dispatchKey(KeyCode code, bool pressed);
+
+    void clear();  // drops every listener (used when the engine is reset)
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<EventListener>> listeners_;
+    bool enabled_ = true;
+    // touch id -> touch state for touches in progress
+    std::vector<Touch> touches_;
+};
+
+}  // namespace engine

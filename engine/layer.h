@@ -1,0 +1,60 @@
+#pragma once
+// Scenes, layers, colour layers.
+#include <memory>
+#include <string>
+
+#include "engine/events.h"
+#include "engine/node.h"
+
+namespace engine {
+
+// The root of a running scene graph; its content size is the window size.
+class Scene : public Node {
+public:
+    static std::unique_ptr<Scene> create();
+    NodeKind kind() const override { return NodeKind::Scene; }
+    // Screen class of the scene: that of its first child layer with a screen class, or "".
+    std::string screenClass() const;
+};
+
+// A full-window layer. Its bottom left corner sits at its position; the anchor is only the pivot
+// of scale and rotation. Screens derive from it and override the virtual handlers.
+class Layer : public Node {
+public:
+    Layer();
+    static std::unique_ptr<Layer> create();
+    NodeKind kind() const override { return NodeKind::Layer; }
+
+    // Keypad handling: while on, a released key reaches onKeyReleased. Every layer with keypad
+    // handling on receives the back key.
+    void setKeypadEnabled(bool on);
+    bool isKeypadEnabled() const { return keypad_ != nullptr; }
+    virtual void onKeyReleased(KeyCode code, Event* event);
+
+    // Default touch handlers, for screens that wire a listener to them.
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+
+    // The game's class name of a screen layer ("" for plain layers); traces and dumps use it.
+    const std::string& getScreenClass() const { return screenClass_; }
+    void setScreenClass(std::string name) { screenClass_ = std::move(name); }
+
+private:
+    EventListener* keypad_ = nullptr;
+    std::string screenClass_;
+};
+
+class LayerColor : public Layer {
+public:
+    static std::unique_ptr<LayerColor> create(Color4B color, float width, float height);
+    NodeKind kind() const override { return NodeKind::ColorLayer; }
+    Color4B getColor() const { return color_; }
+    void setColor(Color4B c) { color_ = c; }
+
+private:
+    Color4B color_;
+};
+
+}  // namespace engine

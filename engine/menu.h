@@ -1,0 +1,74 @@
+#pragma once
+// Menus hold menu buttons and hit-test them themselves.
+//
+// A menu claims and swallows a touch that begins on one of its enabled, visible buttons (the
+// menu and all its ancestors visible too, the menu enabled); the button shows its pressed image
+// while the touch is over it and fires when the touch ends still over it. A disabled menu
+// ignores touches. Hit tests are made in the button's own space, so scaled parents are honoured.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+
+namespace engine {
+
+class EventListener;
+
+class MenuItem : public Node {
+public:
+    using Callback = std::function<void(MenuItem*)>;
+    NodeKind kind() const override { return NodeKind::MenuItem; }
+    void setCallback(Callback cb) { callback_ = std::move(cb); }
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
+    virtual void selected() { selected_ = true; }
+    virtual void unselected() { selected_ = false; }
+    bool isSelected() const { return selected_; }
+    // Runs the callback (as a completed press does).
+    virtual void activate();
+    // The image shown now (the pressed one while selected), "" when none.
+    virtual const std::string& getImage() const;
+
+protected:
+    Callback callback_;
+    bool enabled_ = true;
+    bool selected_ = false;
+};
+
+class MenuItemImage : public MenuItem {
+public:
+    static std::unique_ptr<MenuItemImage> create(const std::string& normal,
+                                                 const std::string& pressed, Callback cb);
+    void setNormalImage(const std::string& image);
+    void setSelectedImage(const std::string& image);
+    const std::string& getNormalImage() const { return normal_; }
+    const std::string& getSelectedImage() const { return pressed_; }
+    const std::string& getImage() const override;
+
+private:
+    std::string normal_, pressed_;
+};
+
+class Menu : public Node {
+public:
+    // A menu of the given buttons, each placed at the menu's origin (so a one-button menu at
+    // position p shows its button centred on p).
+    static std::unique_ptr<Menu> create(std::vector<std::unique_ptr<MenuItem>> items);
+    static std::unique_ptr<Menu> createWithItem(std::unique_ptr<MenuItem> item);
+    NodeKind kind() const override { return NodeKind::Menu; }
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    MenuItem* itemForTouch(Vec2 worldPoint) const;
+    bool enabled_ = true;
+    EventListener* listener_ = nullptr;
+    MenuItem* selectedItem_ = nullptr;
+    int trackedTouch_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// The persistent key-value settings store: integer and boolean values by key.
+//
+// Reads come from memory (cheap enough for every frame). flush() persists every value: it writes
+// a temporary file beside the store file, syncs it, renames it over the old one and syncs the
+// folder, so a kill at any instant leaves the old or the new content. Before replacing the file
+// it keeps the previous good copy beside it ("<file>.bak"). At open, a damaged file is moved
+// aside ("<file>.damaged"), logged, and the store loads the last good copy; only when there is
+// none does it start from defaults. The file is small human-readable text.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class SettingsStore {
+public:
+    // The store of the process. Until open() succeeds it holds values in memory only.
+    static SettingsStore* getInstance();
+    static void reset();  // closes the file and forgets every value (tests, player)
+
+    // Opens (or creates) the store file. Returns false with a message in `error` when the path
+    // cannot be read or written; the store then stays in memory only.
+    bool open(const std::string& path, std::string* error);
+    const std::string& path() const { return path_; }
+
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    void setIntegerForKey(const std::string& key, int value);
+    void setBoolForKey(const std::string& key, bool value);
+    // Persists every value. Returns false (and logs) when the write failed; the old file then
+    // stays as it was.
+    bool flush();
+
+    struct Value {
+        enum class Type { Int, Bool } type = Type::Int;
+        int intValue = 0;
+        bool boolValue = false;
+    };
+    const std::map<std::string, Value>& values() const { return values_; }
+    std::optional<Value> find(const std::string& key) const;
+
+private:
+    std::string path_;
+    std::map<std::string, Value> values_;
+};
+
+}  // namespace engine
