@@ -1,0 +1,271 @@
+#include "player/driver.h"
+
+#include <cmath>
+#include <thread>
+
+#include "app/admob_helper.h"
+#include "app/game_application.h"
+#include "app/game_state.h"
+#include "app/screen.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/observer.h"
+#include "engine/random.h"
+#include "engine/settings_store.h"
+
+namespace player {
+
+// Turns what the engine reports into trace events.
+class Driver::Observer : public engine::EngineObserver {
+  public:
+    explicit Observer(Driver& d) : d_(d) {}
+    void onEffect(const std::string& file, bool loop) override {
+        d_.record({{"type", "effect"}, {"file", file}, {"loop", loop}});
+    }
+    void onEffectsStopped() override { d_.record({{"type", "effects_stop"}}); }
+    void onMusic(const std::string& file, bool loop) override {
+        d_.record({{"type", "music"}, {"file", file}, {"loop", loop}});
+    }
+    void onMusicPaused() override { d_.record({{"type", "music_pause"}}); }
+    void onMusicResumed() override { d_.record({{"type", "music_resume"}}); }
+    void onVolume(const std::string& channel, float value) override {
+        d_.record({{"type", "volume"}, {"channel", channel}, {"value", value}});
+    }
+    void onStore(const std::string& op, const std::string& key, int value) override {
+        nlohmann::json e = {{"type", "store"}, {"op", op}};
+        if (op == "bool") {
+            e["key"] = key;
+            e["value"] = value != 0;
+        } else if (op == "int") {
+            e["key"] = key;
+            e["value"] = value;
+        }
+        d_.record(std::move(e));
+    }
+    void onInputEnabled(bool enabled) override {
+        d_.record({{"type", "input"}, {"enabled", enabled}});
+    }
+
+  private:
+    Driver& d_;
+};
+
+namespace {
+
+// Puts every engine service and game global back to the start of a process.
+void resetProcess() {
+    destroy_app();
+    engine::Director::reset();
+    engine::Audio::reset();
+    engine::SettingsStore::reset();
+    engine::TextureCache::reset();
+    engine::AssetPack::reset();
+    engine::seedRandom(1);
+    gs::resetGlobals();
+}
+
+}  // namespace
+
+Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
+    resetProcess();
+    auto host = std::make_unique<engine::InProcessHost>();
+    host_ = host.get();
+    engine::JavaBridge::install(std::move(host));
+    engine::setObserver(observer_.get());
+    engine::setLogSink([this](std::string_view tag, std::string_view text) {
+        record({{"type", "log"}, {"tag", std::string(tag)}, {"text", std::string(text)}});
+    });
+    engine::JavaBridge::setCallObserver(
+        [this](const std::string& method, const std::string& sig, bool found) {
+            record({{"type", "host"}, {"method", method}, {"sig", sig}, {"found", found}});
+        });
+    engine::Director::getInstance()->setSceneHook([this](engine::Scene* scene) {
+        record({{"type", "scene"}, {"name", scene != nullptr ? scene->screenClass() : ""}});
+    });
+}
+
+Driver::~Driver() {
+    resetProcess();
+    engine::Director::getInstance()->setSceneHook(nullptr);
+    engine::setObserver(nullptr);
+    engine::setLogSink(nullptr);
+    engine::JavaBridge::setCallObserver(nullptr);
+    engine::JavaBridge::install(nullptr);
+}
+
+bool Driver::start(const DriverOptions& options, std::string* error) {
+    engine::seedRandom(options.seed);
+    if (!options.assetsDir.empty() &&
+        !engine::AssetPack::getInstance()->setOverrideFolder(options.assetsDir, error)) {
+        return false;
+    }
+    if (!options.storePath.empty() &&
+        !engine::SettingsStore::getInstance()->open(options.storePath, error)) {
+        return false;
+    }
+    return true;
+}
+
+void Driver::launch() {
+    if (launched_) {
+        return;
+    }
+    launched_ = true;
+    native_app_init(nullptr);
+    engine::Application* app = engine::Application::getInstance();
+    app->initGLContextAttrs();
+    app->applicationDidFinishLaunching();
+}
+
+void Driver::frames(int n) {
+    launch();
+    auto* director = engine::Director::getInstance();
+    for (int i = 0; i < n; ++i) {
+        director->step(kFrameSeconds);
+    }
+}
+
+void Driver::wait(double seconds) {
+    if (seconds <= 0) {
+        launch();
+        return;
+    }
+    frames(static_cast<int>(std::ceil(seconds / kFrameSeconds - 1e-6)));
+}
+
+namespace {
+
+void deliver(engine::TouchPhase phase, int id, engine::Vec2 p) {
+    auto* director = engine::Director::getInstance();
+    director->getEventDispatcher()->dispatchTouch(phase, id, director->convertToUI(p));
+}
+
+}  // namespace
+
+void Driver::touchDown(int id, engine::Vec2 p) {
+    launch();
+    record({{"type", "touch"}, {"phase", "began"}, {"id", id}, {"x", p.x}, {"y", p.y}});
+    deliver(engine::TouchPhase::Began, id, p);
+}
+
+void Driver::touchMove(int id, engine::Vec2 p) {
+    launch();
+    record({{"type", "touch"}, {"phase", "moved"}, {"id", id}, {"x", p.x}, {"y", p.y}});
+    deliver(engine::TouchPhase::Moved, id, p);
+}
+
+void Driver::touchUp(int id, engine::Vec2 p) {
+    launch();
+    record({{"type", "touch"}, {"phase", "ended"}, {"id", id}, {"x", p.x}, {"y", p.y}});
+    deliver(engine::TouchPhase::Ended, id, p);
+}
+
+void Driver::tap(engine::Vec2 p, int id) {
+    touchDown(id, p);
+    frames(1);
+    touchUp(id, p);
+    frames(1);
+}
+
+void Driver::drag(engine::Vec2 from, engine::Vec2 to, int steps, int id) {
+    touchDown(id, from);
+    for (int i = 1; i <= steps; ++i) {
+        const float f = static_cast<float>(i) / static_cast<float>(steps);
+        touchMove(id, from + (to - from) * f);
+        frames(1);
+    }
+    touchUp(id, to);
+    frames(1);
+}
+
+void Driver::back() {
+    launch();
+    record({{"type", "key"}, {"code", "back"}});
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchKey(engine::KeyCode::Back, true);
+    dispatcher->dispatchKey(engine::KeyCode::Back, false);
+}
+
+void Driver::background() {
+    launch();
+    if (backgrounded_) {
+        return;
+    }
+    backgrounded_ = true;
+    record({{"type", "lifecycle"}, {"state", "background"}});
+    engine::Application::getInstance()->applicationDidEnterBackground();
+}
+
+void Driver::foreground() {
+    launch();
+    if (!backgrounded_) {
+        return;
+    }
+    backgrounded_ = false;
+    record({{"type", "lifecycle"}, {"state", "foreground"}});
+    engine::Application::getInstance()->applicationWillEnterForeground();
+}
+
+void Driver::reward(bool fromOtherThread) {
+    launch();
+    if (fromOtherThread) {
+        std::thread host([] { post_rewarded_unlocks(); });
+        host.join();
+    } else {
+        post_rewarded_unlocks();
+    }
+}
+
+bool Driver::gotoScreen(const std::string& screenClass) {
+    launch();
+    auto scene = makeSceneOf(screenClass);
+    if (!scene) {
+        return false;
+    }
+    engine::Director::getInstance()->replaceScene(std::move(scene));
+    return true;
+}
+
+engine::Scene* Driver::scene() const {
+    return engine::Director::getInstance()->getRunningScene();
+}
+
+std::string Driver::sceneName() const {
+    engine::Scene* s = scene();
+    return s != nullptr ? s->screenClass() : "";
+}
+
+double Driver::time() const {
+    return engine::Director::getInstance()->getTotalTime();
+}
+
+uint64_t Driver::frame() const {
+    return engine::Director::getInstance()->getTotalFrames();
+}
+
+void Driver::record(nlohmann::json fields) {
+    TraceEvent e;
+    e.t = time();
+    e.frame = frame();
+    e.fields = std::move(fields);
+    events_.push_back(std::move(e));
+    if (listener_) {
+        listener_(events_.back());
+    }
+}
+
+std::vector<std::string> Driver::logTexts(size_t from) const {
+    std::vector<std::string> out;
+    for (size_t i = from; i < events_.size(); ++i) {
+        if (events_[i].type() == "log") {
+            out.push_back(events_[i].fields.value("text", ""));
+        }
+    }
+    return out;
+}
+
+}  // namespace player

@@ -1,0 +1,18 @@
+#pragma once
+// Options of the player's command line.
+#include <cstdint>
+#include <string>
+
+namespace player {
+
+struct Options {
+    std::string outDir = "vellumire-out";  // traces, dumps and shots
+    std::string tracePath;                 // "" = outDir/trace.jsonl; "-" = standard output
+    std::string storePath;                 // "" = outDir/settings.txt
+    std::string assetsDir;                 // real art; "" for none
+    std::string recordPath;                // play: write what was played as a script
+    uint32_t seed = 1;
+    double scale = 0.5;  // shots and window relative to 768 x 1024
+};
+
+}  // namespace player

@@ -1,0 +1,81 @@
+#pragma once
+// Drawing the scene graph with Cairo: every visible node in draw order with its transform and
+// opacity; placeholder art from the asset pack's looks, real art from the override folder.
+//
+// What a frame shows:
+// - The frame is the 768 x 1024 design space scaled by `scale`, engine y up turned into image
+//   y down; it starts opaque black.
+// - Nodes are drawn in the engine's draw order (children with negative order, the node, the
+//   others); a hidden node hides its whole subtree. Each node is drawn with its own opacity
+//   only: the engine does not pass opacity down the tree, so neither does the picture.
+// - Sprites and menu buttons: real art (the PNG scaled to the node's content size) when the
+//   image comes from the override folder, else the placeholder look of the manifest (fill
+//   colour, shape, and its short label when it fits). An image the pack does not know draws
+//   nothing, as in the engine.
+// - Labels: their text in their colour, in the named font when the override folder has the font
+//   file, else in DejaVu Sans.
+// - Colour layers: their colour, its alpha times the node's opacity.
+// - Particle systems: a deterministic burst of dots radiating from the node's origin, as many
+//   slots as the definition's particle count, each dot living the definition's particle life
+//   and fading from the start to the end colour; emission follows the definition's duration.
+// - When the banner scale of the game is below 1 the strip it leaves at the bottom shows a grey
+//   "banner" bar over everything.
+// The same scene state always gives the same pixels.
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Scene;
+class Node;
+}  // namespace engine
+
+namespace player {
+
+inline constexpr double kDesignWidth = 768;
+inline constexpr double kDesignHeight = 1024;
+inline constexpr double kMaxScale = 4;
+
+class Renderer {
+public:
+    // Null with a message when `scale` is not a number in (0, kMaxScale].
+    static std::unique_ptr<Renderer> create(double scale, std::string* error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    double scale() const { return scale_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Draws `scene` (null: an empty frame) into the frame surface.
+    void draw(const engine::Scene* scene);
+    // The frame: a CAIRO_FORMAT_ARGB32 image surface of width() x height(), owned here.
+    cairo_surface_t* surface() const { return surface_; }
+    // Writes the frame as a PNG file. False with a message when it cannot be written.
+    bool writePng(const std::string& pngPath, std::string* error) const;
+
+private:
+    Renderer(double scale, int width, int height, cairo_surface_t* surface);
+    struct NodeDraw;
+    void drawSubtree(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& parentToDevice);
+    void drawNode(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& toDevice);
+    void drawImage(cairo_t* cr, const std::string& image, double w, double h, double alpha);
+    void drawBanner(cairo_t* cr) const;
+    // Real art by file path, loaded once; null when the file is not a readable PNG.
+    cairo_surface_t* realArt(const std::string& path);
+
+    double scale_;
+    int width_, height_;
+    cairo_surface_t* surface_;
+    std::map<std::string, cairo_surface_t*> art_;
+};
+
+// Draws `scene` (null: an empty frame) into a 768 x 1024 frame scaled by `scale` and writes it
+// as a PNG file. False with a message when the file cannot be written.
+bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
+               std::string* error);
+
+}  // namespace player

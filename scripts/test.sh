@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures, builds and runs the whole test suite twice: in the
+# default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+status=0
+for preset in default asan; do
+  echo "=== build: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  echo "=== tests: $preset"
+  if ! ctest --preset "$preset" -j"$jobs" --timeout 900; then
+    status=1
+  fi
+done
+exit $status
