@@ -226,7 +226,8 @@ bool Driver::gotoScreen(const std::string& screenClass) {
     if (!scene) {
         return false;
     }
-    engine::Director::getInstance()->replaceScene(std::move(scene));
+    // Outside a frame this runs the new scene at once.
+    engine::Director::getInstance()->runWithScene(std::move(scene));
     return true;
 }
 
