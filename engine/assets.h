@@ -4,7 +4,14 @@
 // program) gives every asset the game names a size and a look; a folder of real art given at
 // start overrides it name by name. Names never escape the pack's root: an absolute name, a name
 // with a ".." component or a backslash is refused (treated as missing).
+//
+// A real-art file overrides the placeholder of its name: an image takes its size from the PNG
+// header (pixels as points) and keeps the placeholder's look; a sound or a font only has to
+// exist; a particle definition is read from its property list. A real image that cannot be read
+// is logged and the placeholder is used; a real particle definition that cannot be read makes
+// the asset unloadable (find() gives null).
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,10 +33,10 @@ struct PlaceholderLook {
 
 struct AssetInfo {
     AssetKind kind = AssetKind::Image;
-    Size size;                      // images
-    PlaceholderLook look;           // images (placeholder)
-    ParticleDefinition particle;    // particle definitions
-    std::string realPath;           // file in the real-art folder, "" for placeholders
+    Size size;                    // images
+    PlaceholderLook look;         // images (placeholder)
+    ParticleDefinition particle;  // particle definitions
+    std::string realPath;         // file in the real-art folder, "" for placeholders
 };
 
 class AssetPack {
@@ -55,10 +62,21 @@ public:
 
 private:
     AssetPack();
+    // A name looked up in the real-art folder: no file (use the placeholder), a file in use, or a
+    // file that cannot be used.
+    struct Override {
+        enum class State { Absent, Usable, Broken } state = State::Absent;
+        AssetInfo info;
+    };
+    const Override& resolveOverride(const std::string& name, std::string* logLine) const;
+    const AssetInfo* lookup(const std::string& name, std::string* logLine) const;
+
     std::map<std::string, AssetInfo> builtIn_;
-    mutable std::map<std::string, AssetInfo> overrides_;  // real-art files resolved on demand
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, Override> overrides_;  // real-art files resolved on demand
     mutable std::set<std::string> missingLogged_;
     std::string overrideDir_;
+    std::string overrideRoot_;  // the folder's canonical path
 };
 
 // Textures by image name, each resolved once.
@@ -72,6 +90,8 @@ struct Texture {
 class TextureCache {
 public:
     static TextureCache* getInstance();
+    // Forgets every texture. The asset pack does this too whenever its real-art folder changes,
+    // since textures point into it.
     static void reset();
     const Texture* addImage(const std::string& name);
     size_t size() const { return textures_.size(); }

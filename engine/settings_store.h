@@ -6,7 +6,10 @@
 // folder, so a kill at any instant leaves the old or the new content. Before replacing the file
 // it keeps the previous good copy beside it ("<file>.bak"). At open, a damaged file is moved
 // aside ("<file>.damaged"), logged, and the store loads the last good copy; only when there is
-// none does it start from defaults. The file is small human-readable text.
+// none does it start from defaults (a damaged copy is kept aside too, "<file>.bak.damaged"). A
+// missing file with a good copy beside it (a recovery cut short) loads the copy. The file is
+// small human-readable text (engine/settings_file.h); open() writes it at once, so a path that
+// cannot be written fails there. Without an open file, flush() has nothing to write and succeeds.
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -1,0 +1,261 @@
+#include "engine/assets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/asset_manifest.h"
+#include "engine/log.h"
+#include "engine/real_art.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "assets";
+
+struct Extension {
+    const char* suffix;
+    AssetKind kind;
+};
+// The kind of a real-art file the manifest does not list.
+constexpr Extension kExtensions[] = {
+    {".png", AssetKind::Image}, {".mp3", AssetKind::Sound},      {".wav", AssetKind::Sound},
+    {".ogg", AssetKind::Sound}, {".plist", AssetKind::Particle}, {".ttf", AssetKind::Font},
+    {".otf", AssetKind::Font},
+};
+
+std::optional<AssetKind> kindFromName(const std::string& name) {
+    for (const Extension& e : kExtensions) {
+        const std::string_view suffix(e.suffix);
+        if (name.size() > suffix.size() &&
+            std::string_view(name).substr(name.size() - suffix.size()) == suffix) {
+            return e.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+bool readText(const fs::path& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    *out = text.str();
+    return !in.bad();
+}
+
+// Whether `path` (existing) lies inside the folder `root` (canonical), after links.
+bool insideRoot(const fs::path& path, const std::string& root) {
+    std::error_code ec;
+    const std::string real = fs::canonical(path, ec).string();
+    const std::string prefix = !root.empty() && root.back() == '/' ? root : root + "/";
+    return !ec && real.size() > prefix.size() && real.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+AssetPack::AssetPack() {
+    std::string error;
+    if (!parseAssetManifest(builtInManifestText(), &builtIn_, &error)) {
+        logf(kTag, "built-in asset manifest: %s", error.c_str());
+    }
+}
+
+AssetPack* AssetPack::getInstance() {
+    static AssetPack pack;
+    return &pack;
+}
+
+void AssetPack::reset() {
+    AssetPack* p = getInstance();
+    {
+        std::lock_guard<std::mutex> lock(p->mutex_);
+        p->overrides_.clear();
+        p->missingLogged_.clear();
+        p->overrideDir_.clear();
+        p->overrideRoot_.clear();
+    }
+    TextureCache::reset();
+}
+
+bool AssetPack::setOverrideFolder(const std::string& dir, std::string* error) {
+    std::string root;
+    if (!dir.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            if (error != nullptr) {
+                *error = "asset folder does not exist or is not a folder: " + dir;
+            }
+            return false;
+        }
+        root = fs::canonical(dir, ec).string();
+        if (ec) {
+            if (error != nullptr) {
+                *error = "asset folder cannot be read: " + dir + ": " + ec.message();
+            }
+            return false;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        overrideDir_ = dir;
+        overrideRoot_ = root;
+        overrides_.clear();
+    }
+    TextureCache::reset();
+    return true;
+}
+
+bool AssetPack::isSafeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        if (name.compare(start, end - start, "..") == 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+const AssetPack::Override& AssetPack::resolveOverride(const std::string& name,
+                                                      std::string* logLine) const {
+    const auto cached = overrides_.find(name);
+    if (cached != overrides_.end()) {
+        return cached->second;
+    }
+    Override& o = overrides_[name];
+    const fs::path file = fs::path(overrideDir_) / name;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return o;
+    }
+    if (!insideRoot(file, overrideRoot_)) {
+        *logLine = "real art outside the asset folder refused: " + name;
+        return o;
+    }
+    const auto builtIn = builtIn_.find(name);
+    const std::optional<AssetKind> kind =
+        builtIn != builtIn_.end() ? std::optional(builtIn->second.kind) : kindFromName(name);
+    if (!kind) {
+        return o;
+    }
+    o.info = builtIn != builtIn_.end() ? builtIn->second : AssetInfo{};
+    o.info.kind = *kind;
+    o.info.realPath = file.string();
+    std::string reason;
+    switch (*kind) {
+        case AssetKind::Image:
+            if (o.info.look.label.empty()) {
+                o.info.look.label = name;
+            }
+            if (!readPngSize(o.info.realPath, &o.info.size, &reason)) {
+                *logLine =
+                    "cannot read real art " + name + " (" + reason + "); using the placeholder";
+                return o;
+            }
+            break;
+        case AssetKind::Particle: {
+            std::string text;
+            if (!readText(file, &text) || !parseParticlePlist(text, &o.info.particle, &reason)) {
+                *logLine = "cannot load particle definition " + name + " (" +
+                           (reason.empty() ? "unreadable file" : reason) + ")";
+                o.state = Override::State::Broken;
+                return o;
+            }
+            break;
+        }
+        case AssetKind::Sound:
+        case AssetKind::Font:
+            break;
+    }
+    o.state = Override::State::Usable;
+    return o;
+}
+
+const AssetInfo* AssetPack::lookup(const std::string& name, std::string* logLine) const {
+    if (!isSafeName(name)) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!overrideDir_.empty()) {
+        const Override& o = resolveOverride(name, logLine);
+        if (o.state == Override::State::Usable) {
+            return &o.info;
+        }
+        if (o.state == Override::State::Broken) {
+            return nullptr;
+        }
+    }
+    const auto it = builtIn_.find(name);
+    return it != builtIn_.end() ? &it->second : nullptr;
+}
+
+const AssetInfo* AssetPack::peek(const std::string& name) const {
+    std::string logLine;
+    const AssetInfo* info = lookup(name, &logLine);
+    if (!logLine.empty()) {
+        logf(kTag, "%s", logLine.c_str());
+    }
+    return info;
+}
+
+const AssetInfo* AssetPack::find(const std::string& name) const {
+    const AssetInfo* info = peek(name);
+    if (info == nullptr) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            first = missingLogged_.insert(name).second;
+        }
+        if (first) {
+            logf(kTag, "missing asset: %s", name.c_str());
+        }
+    }
+    return info;
+}
+
+std::set<std::string> AssetPack::builtInNames(AssetKind kind) const {
+    std::set<std::string> names;
+    for (const auto& [name, info] : builtIn_) {
+        if (info.kind == kind) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+void TextureCache::reset() {
+    getInstance()->textures_.clear();
+}
+
+const Texture* TextureCache::addImage(const std::string& name) {
+    const auto cached = textures_.find(name);
+    if (cached != textures_.end()) {
+        return &cached->second;
+    }
+    Texture t;
+    t.name = name;
+    const AssetInfo* info = AssetPack::getInstance()->find(name);
+    if (info != nullptr && info->kind == AssetKind::Image) {
+        t.size = info->size;
+        t.missing = false;
+        t.info = info;
+    }
+    return &textures_.emplace(name, std::move(t)).first->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+#include "engine/real_art.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+
+#include "engine/crc32.h"
+
+namespace engine {
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// A tiny reader for the XML of a property list: tags, text, comments and the prolog.
+class PlistReader {
+public:
+    explicit PlistReader(std::string_view text) : s_(text) {}
+
+    // The scalar values of the top-level dictionary by key ("real", "integer", "string" text).
+    bool read(std::map<std::string, std::string>* values, std::string* reason) {
+        const size_t plist = s_.find("<plist");
+        if (plist == std::string_view::npos) {
+            return fail("no <plist> element", reason);
+        }
+        pos_ = s_.find('>', plist);
+        if (pos_ == std::string_view::npos) {
+            return fail("unterminated <plist> tag", reason);
+        }
+        ++pos_;
+        if (!expectTag("dict")) {
+            return fail("no <dict> in the <plist>", reason);
+        }
+        for (;;) {
+            skipSpaceAndComments();
+            if (consume("</dict>")) {
+                break;
+            }
+            std::string key;
+            if (!expectTag("key") || !textUntil("</key>", &key)) {
+                return fail("expected a <key>", reason);
+            }
+            std::string value;
+            if (!readValue(&value)) {
+                return fail("bad value for key \"" + key + "\"", reason);
+            }
+            (*values)[key] = value;
+        }
+        skipSpaceAndComments();
+        if (!consume("</plist>")) {
+            return fail("no </plist> after the dictionary", reason);
+        }
+        return true;
+    }
+
+private:
+    static bool fail(const std::string& what, std::string* reason) {
+        *reason = what;
+        return false;
+    }
+
+    void skipSpaceAndComments() {
+        for (;;) {
+            while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_])) != 0) {
+                ++pos_;
+            }
+            if (s_.substr(pos_, 4) != "<!--") {
+                return;
+            }
+            const size_t end = s_.find("-->", pos_ + 4);
+            pos_ = end == std::string_view::npos ? s_.size() : end + 3;
+        }
+    }
+
+    bool consume(std::string_view token) {
+        if (s_.substr(pos_, token.size()) == token) {
+            pos_ += token.size();
+            return true;
+        }
+        return false;
+    }
+
+    bool expectTag(std::string_view name) {
+        skipSpaceAndComments();
+        return consume("<") && consume(name) && consume(">");
+    }
+
+    bool textUntil(std::string_view close, std::string* text) {
+        const size_t end = s_.find(close, pos_);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view raw = s_.substr(pos_, end - pos_);
+        if (raw.find('<') != std::string_view::npos) {
+            return false;
+        }
+        text->assign(raw);
+        pos_ = end + close.size();
+        return true;
+    }
+
+    // One value element; nested dictionaries and arrays are skipped (value left empty).
+    bool readValue(std::string* value) {
+        skipSpaceAndComments();
+        if (!consume("<")) {
+            return false;
+        }
+        const size_t nameEnd = s_.find_first_of("/> \t\r\n", pos_);
+        if (nameEnd == std::string_view::npos || nameEnd == pos_) {
+            return false;
+        }
+        const std::string name(s_.substr(pos_, nameEnd - pos_));
+        pos_ = nameEnd;
+        skipSpaceAndComments();
+        if (consume("/>")) {
+            *value = name;  // <true/>, <false/>, empty containers
+            return true;
+        }
+        if (!consume(">")) {
+            return false;
+        }
+        if (name == "dict" || name == "array") {
+            return skipContainer(name);
+        }
+        return textUntil("</" + name + ">", value);
+    }
+
+    bool skipContainer(const std::string& name) {
+        const std::string open = "<" + name;
+        const std::string close = "</" + name + ">";
+        int depth = 1;
+        while (depth > 0) {
+            const size_t nextOpen = s_.find(open, pos_);
+            const size_t nextClose = s_.find(close, pos_);
+            if (nextClose == std::string_view::npos) {
+                return false;
+            }
+            if (nextOpen != std::string_view::npos && nextOpen < nextClose) {
+                const size_t tagEnd = s_.find('>', nextOpen);
+                if (tagEnd == std::string_view::npos) {
+                    return false;
+                }
+                depth += s_[tagEnd - 1] == '/' ? 0 : 1;
+                pos_ = tagEnd + 1;
+            } else {
+                --depth;
+                pos_ = nextClose + close.size();
+            }
+        }
+        return true;
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+};
+
+// Sizes and speeds beyond any screen are cut, so they always fit a float.
+float toFloat(double v) {
+    return static_cast<float>(std::clamp(v, -1e6, 1e6));
+}
+
+bool toNumber(const std::string& text, double* out) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end)) != 0) {
+        ++end;
+    }
+    if (end == begin || end == nullptr || *end != '\0' || !std::isfinite(v)) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+bool readPngSize(const std::string& path, Size* size, std::string* reason) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *reason = "cannot open the file";
+        return false;
+    }
+    // Signature, then the IHDR chunk: length, type, 13 bytes of data (width and height first),
+    // and the CRC of type and data.
+    unsigned char head[33];
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (in.gcount() != static_cast<std::streamsize>(sizeof head)) {
+        *reason = "too short for a PNG";
+        return false;
+    }
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), head)) {
+        *reason = "not a PNG file";
+        return false;
+    }
+    const std::string_view chunk(reinterpret_cast<const char*>(head + 12), 17);
+    if (bigEndian32(head + 8) != 13 || chunk.substr(0, 4) != "IHDR") {
+        *reason = "no IHDR chunk first";
+        return false;
+    }
+    if (crc32(chunk) != bigEndian32(head + 29)) {
+        *reason = "damaged IHDR chunk";
+        return false;
+    }
+    const uint32_t width = bigEndian32(head + 16);
+    const uint32_t height = bigEndian32(head + 20);
+    constexpr uint32_t kMax = 0x7FFFFFFFu;
+    if (width == 0 || height == 0 || width > kMax || height > kMax) {
+        *reason = "bad image size";
+        return false;
+    }
+    *size = Size(static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
+bool parseParticlePlist(std::string_view text, ParticleDefinition* def, std::string* reason) {
+    std::map<std::string, std::string> values;
+    if (!PlistReader(text).read(&values, reason)) {
+        return false;
+    }
+    struct Field {
+        const char* key;
+        double min;  // smallest usable value
+        void (*apply)(ParticleDefinition*, double);
+    };
+    constexpr double kAny = -std::numeric_limits<double>::infinity();
+    static constexpr Field kFields[] = {
+        // Any negative duration means "for ever".
+        {"duration", kAny, [](ParticleDefinition* d, double v) { d->duration = v < 0 ? -1 : v; }},
+        {"particleLifespan", 0, [](ParticleDefinition* d, double v) { d->particleLife = v; }},
+        {"maxParticles", 0,
+         [](ParticleDefinition* d, double v) {
+             d->maxParticles = static_cast<int>(std::lround(std::fmin(v, 1e6)));
+         }},
+        {"startParticleSize", 0,
+         [](ParticleDefinition* d, double v) { d->startSize = toFloat(v); }},
+        {"speed", kAny, [](ParticleDefinition* d, double v) { d->speed = toFloat(v); }},
+    };
+    // Every value is checked before any is taken, so a bad file leaves `def` as it was.
+    ParticleDefinition result = *def;
+    for (const Field& f : kFields) {
+        const auto it = values.find(f.key);
+        if (it == values.end()) {
+            continue;
+        }
+        double v = 0;
+        if (!toNumber(it->second, &v) || v < f.min) {
+            *reason = std::string("bad value for \"") + f.key + "\": " + it->second;
+            return false;
+        }
+        f.apply(&result, v);
+    }
+    *def = result;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// Readers for the files of a real-art folder: the size of a PNG image (from its header) and the
+// few values of a particle definition (a property list) that the engine uses.
+#include <string>
+#include <string_view>
+
+#include "engine/geometry.h"
+#include "engine/particles.h"
+
+namespace engine {
+
+// The width and height of a PNG file, read from its IHDR chunk (pixels, used as points).
+bool readPngSize(const std::string& path, Size* size, std::string* reason);
+
+// Reads "duration", "particleLifespan", "maxParticles", "startParticleSize" and "speed" from a
+// property list into `def`, leaving the fields of absent keys as they are. False with a reason
+// when the text is not a readable property list or a value is not a usable number.
+bool parseParticlePlist(std::string_view text, ParticleDefinition* def, std::string* reason);
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+// A folder of real art overriding the placeholder pack name by name, and never letting a name
+// reach outside the folder.
+#include <filesystem>
+
+#include "engine/assets.h"
+#include "png_writer.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AssetKind;
+using engine::AssetPack;
+using engine::Size;
+using services_test::LogCapture;
+using services_test::TempDir;
+using services_test::writeFile;
+
+const char* kPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>duration</key><real>0.25</real>
+  <key>maxParticles</key><integer>12</integer>
+</dict></plist>
+)";
+
+class AssetOverrideTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AssetPack::reset();
+        art_ = root_.path() / "art";
+        fs::create_directories(art_ / "fonts");
+        writeFile((art_ / "Level-1.png").string(), services_test::makePng(123, 45));
+        writeFile((art_ / "extra.png").string(), services_test::makePng(7, 8));
+        writeFile((art_ / "main_bg.png").string(), "this is no PNG at all, not even close...");
+        writeFile((art_ / "click.mp3").string(), "ID3");
+        writeFile((art_ / "fonts/Marker Felt.ttf").string(), "font");
+        writeFile((art_ / "like.plist").string(), kPlist);
+        writeFile((art_ / "dress.plist").string(), "<plist><dict><key>duration</key>");
+        writeFile((root_.path() / "secret.png").string(), services_test::makePng(999, 999));
+        std::string error;
+        ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
+    }
+    void TearDown() override { AssetPack::reset(); }
+    static AssetPack* pack() { return AssetPack::getInstance(); }
+
+    TempDir root_;
+    fs::path art_;
+};
+
+TEST_F(AssetOverrideTest, RealImageTakesItsSizeFromThePngAndKeepsThePlaceholderLook) {
+    const engine::AssetInfo* level = pack()->find("Level-1.png");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->size, Size(123, 45));
+    EXPECT_EQ(level->realPath, (art_ / "Level-1.png").string());
+    EXPECT_EQ(level->look.label, "spa");
+    const engine::Texture* t = engine::TextureCache::getInstance()->addImage("Level-1.png");
+    EXPECT_EQ(t->size, Size(123, 45));
+    EXPECT_FALSE(t->missing);
+    // Names the folder lacks keep their placeholder.
+    const engine::AssetInfo* other = pack()->find("Level-2.png");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->size, Size(300, 270));
+    EXPECT_TRUE(other->realPath.empty());
+    // Back to the placeholders alone.
+    AssetPack::reset();
+    EXPECT_EQ(pack()->find("Level-1.png")->size, Size(300, 270));
+    EXPECT_TRUE(pack()->overrideFolder().empty());
+}
+
+TEST_F(AssetOverrideTest, FilesTheManifestLacksAreFoundByTheirExtension) {
+    const engine::AssetInfo* extra = pack()->find("extra.png");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->kind, AssetKind::Image);
+    EXPECT_EQ(extra->size, Size(7, 8));
+    writeFile((art_ / "notes.txt").string(), "not an asset");
+    EXPECT_EQ(pack()->peek("notes.txt"), nullptr);
+}
+
+TEST_F(AssetOverrideTest, UnreadableRealImageFallsBackToThePlaceholderWithALogLine) {
+    LogCapture log;
+    const engine::AssetInfo* bg = pack()->find("main_bg.png");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->size, Size(768, 1024));
+    EXPECT_TRUE(bg->realPath.empty());
+    pack()->find("main_bg.png");
+    EXPECT_EQ(log.countTag("assets"), 1);
+}
+
+TEST_F(AssetOverrideTest, SoundsAndFontsOnlyHaveToExist) {
+    EXPECT_EQ(pack()->find("click.mp3")->realPath, (art_ / "click.mp3").string());
+    EXPECT_EQ(pack()->find("fonts/Marker Felt.ttf")->kind, AssetKind::Font);
+    EXPECT_FALSE(pack()->find("fonts/Marker Felt.ttf")->realPath.empty());
+    EXPECT_TRUE(pack()->find("tap_sound.mp3")->realPath.empty());
+}
+
+TEST_F(AssetOverrideTest, RealParticleDefinitionIsReadAndAnUnreadableOneCannotLoad) {
+    const engine::AssetInfo* like = pack()->find("like.plist");
+    ASSERT_NE(like, nullptr);
+    EXPECT_EQ(like->particle.duration, 0.25);
+    EXPECT_EQ(like->particle.maxParticles, 12);
+    const engine::AssetInfo* builtIn = nullptr;
+    {
+        AssetPack::reset();
+        builtIn = pack()->find("like.plist");
+        ASSERT_NE(builtIn, nullptr);
+    }
+    // Keys the file lacks keep the placeholder's values.
+    const double builtInLife = builtIn->particle.particleLife;
+    std::string error;
+    ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error));
+    EXPECT_EQ(pack()->find("like.plist")->particle.particleLife, builtInLife);
+
+    LogCapture log;
+    EXPECT_EQ(pack()->find("dress.plist"), nullptr);
+    EXPECT_EQ(pack()->find("dress.plist"), nullptr);
+    EXPECT_EQ(log.countTag("assets"), 2);  // why it cannot load, then the miss, each once
+}
+
+TEST_F(AssetOverrideTest, NamesNeverReachOutsideTheFolder) {
+    LogCapture log;
+    for (const std::string& name : std::vector<std::string>{
+             "../secret.png", "fonts/../../secret.png", (root_.path() / "secret.png").string(),
+             std::string("..\\secret.png")}) {
+        EXPECT_EQ(pack()->find(name), nullptr) << name;
+    }
+    // A link inside the folder that leads out of it is refused too; the placeholder stays.
+    fs::create_symlink(root_.path() / "secret.png", art_ / "Level-2.png");
+    const engine::AssetInfo* level2 = pack()->find("Level-2.png");
+    ASSERT_NE(level2, nullptr);
+    EXPECT_EQ(level2->size, Size(300, 270));
+    EXPECT_TRUE(level2->realPath.empty());
+    // A link that stays inside is fine.
+    fs::create_symlink(art_ / "Level-1.png", art_ / "Level-3.png");
+    EXPECT_EQ(pack()->find("Level-3.png")->size, Size(123, 45));
+}
+
+TEST_F(AssetOverrideTest, AMissingFolderIsRefusedAndLeavesThePackAsItWas) {
+    std::string error;
+    const std::string absent = (root_.path() / "absent").string();
+    EXPECT_FALSE(pack()->setOverrideFolder(absent, &error));
+    EXPECT_NE(error.find(absent), std::string::npos) << error;
+    const std::string file = (art_ / "click.mp3").string();
+    EXPECT_FALSE(pack()->setOverrideFolder(file, &error));
+    EXPECT_EQ(pack()->overrideFolder(), art_.string());
+    EXPECT_EQ(pack()->find("Level-1.png")->size, Size(123, 45));
+    EXPECT_TRUE(pack()->setOverrideFolder("", &error));
+    EXPECT_EQ(pack()->find("Level-1.png")->size, Size(300, 270));
+}
+
+}  // namespace

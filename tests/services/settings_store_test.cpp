@@ -1,0 +1,200 @@
+// The settings store in use: values by key, defaults, the file it keeps, what it tells the
+// observer, and paths it cannot use.
+#include "engine/settings_store.h"
+
+#include <climits>
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace {
+
+using engine::SettingsStore;
+using services_test::LogCapture;
+using services_test::RecordingObserver;
+using services_test::TempDir;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { SettingsStore::reset(); }
+    void TearDown() override { SettingsStore::reset(); }
+
+    SettingsStore* store() { return SettingsStore::getInstance(); }
+    void openStore() {
+        std::string error;
+        ASSERT_TRUE(store()->open(path_, &error)) << error;
+    }
+    void reopen() {
+        SettingsStore::reset();
+        openStore();
+    }
+
+    TempDir dir_;
+    std::string path_ = dir_.file("settings.txt");
+};
+
+struct OddKey {
+    std::string key;
+    bool isBool;
+    int value;
+};
+
+TEST_F(SettingsStoreTest, OddKeysAndExtremeValuesRoundTrip) {
+    const std::vector<OddKey> keys = {
+        {"temp", false, 1},
+        {"", false, 42},
+        {" ", true, 1},
+        {"two words", false, -7},
+        {"a=b", true, 0},
+        {"line\nbreak", false, INT_MAX},
+        {"cr\rtab\t", false, INT_MIN},
+        {"100%", true, 1},
+        {"%41", false, 3},
+        {"back\\slash", false, 0},
+        {"crc32 00000000", false, 9},
+        {"int x 1", true, 1},
+        {std::string("nul\0inside", 10), false, 11},
+        {"\x01\x7f\xff", false, 12},
+        {"\xc3\xa9t\xc3\xa9", true, 1},
+        {std::string(2000, 'k'), false, 13},
+    };
+    openStore();
+    for (const OddKey& k : keys) {
+        if (k.isBool) {
+            store()->setBoolForKey(k.key, k.value != 0);
+        } else {
+            store()->setIntegerForKey(k.key, k.value);
+        }
+    }
+    ASSERT_TRUE(store()->flush());
+    reopen();
+    ASSERT_EQ(store()->values().size(), keys.size());
+    for (const OddKey& k : keys) {
+        const auto v = store()->find(k.key);
+        ASSERT_TRUE(v.has_value()) << "key of " << k.key.size() << " bytes";
+        if (k.isBool) {
+            EXPECT_EQ(v->type, SettingsStore::Value::Type::Bool);
+            EXPECT_EQ(store()->getBoolForKey(k.key), k.value != 0);
+        } else {
+            EXPECT_EQ(v->type, SettingsStore::Value::Type::Int);
+            EXPECT_EQ(store()->getIntegerForKey(k.key), k.value);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, FileIsPlainTextWithOneLinePerKey) {
+    openStore();
+    store()->setIntegerForKey("temp", 1);
+    store()->setBoolForKey("makeuplens", true);
+    store()->setIntegerForKey("two words", 5);
+    ASSERT_TRUE(store()->flush());
+    const std::string text = services_test::readFile(path_);
+    EXPECT_EQ(text.rfind("vellumire-settings 1\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nint temp 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nbool makeuplens true\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nint two%20words 5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ncrc32 "), std::string::npos) << text;
+}
+
+TEST_F(SettingsStoreTest, MissingFileGivesDefaultsAndIsCreated) {
+    ASSERT_FALSE(services_test::exists(path_));
+    openStore();
+    EXPECT_TRUE(services_test::exists(path_));
+    EXPECT_TRUE(store()->values().empty());
+    EXPECT_EQ(store()->getIntegerForKey("temp"), 0);
+    EXPECT_EQ(store()->getIntegerForKey("temp", 5), 5);
+    EXPECT_FALSE(store()->getBoolForKey("dress"));
+    EXPECT_TRUE(store()->getBoolForKey("dress", true));
+    EXPECT_FALSE(store()->find("dress").has_value());
+    EXPECT_EQ(store()->path(), path_);
+}
+
+TEST_F(SettingsStoreTest, ReadsOfTheOtherTypeConvert) {
+    store()->setIntegerForKey("n", 2);
+    store()->setBoolForKey("b", true);
+    EXPECT_TRUE(store()->getBoolForKey("n"));
+    EXPECT_EQ(store()->getIntegerForKey("b"), 1);
+    store()->setIntegerForKey("n", 0);
+    EXPECT_FALSE(store()->getBoolForKey("n", true));
+}
+
+TEST_F(SettingsStoreTest, WritesOverwriteAndChangeType) {
+    openStore();
+    store()->setIntegerForKey("k", 1);
+    store()->setIntegerForKey("k", 2);
+    store()->setBoolForKey("k", true);
+    ASSERT_TRUE(store()->flush());
+    reopen();
+    ASSERT_EQ(store()->values().size(), 1u);
+    EXPECT_EQ(store()->find("k")->type, SettingsStore::Value::Type::Bool);
+    EXPECT_TRUE(store()->getBoolForKey("k"));
+}
+
+TEST_F(SettingsStoreTest, ObserverHearsEverySetAndFlushInOrder) {
+    openStore();
+    RecordingObserver seen;
+    store()->setIntegerForKey("temp2", 1);
+    store()->flush();
+    store()->setBoolForKey("makeuplens", false);
+    store()->setBoolForKey("tail", true);
+    store()->flush();
+    store()->setIntegerForKey("chack_lock_level", 2);
+    const std::vector<std::string> expected = {
+        "store int temp2 1", "store flush  0", "store bool makeuplens 0",
+        "store bool tail 1", "store flush  0", "store int chack_lock_level 2",
+    };
+    EXPECT_EQ(seen.events, expected);
+}
+
+TEST_F(SettingsStoreTest, UnwritablePathsFailAtOpenAndTheStoreStaysInMemory) {
+    services_test::writeFile(dir_.file("plain-file"), "x");
+    std::filesystem::create_directories(dir_.file("a-folder"));
+    const std::vector<std::string> paths = {
+        dir_.file("plain-file") + "/settings.txt",  // the parent is a regular file
+        dir_.file("no-such-folder") + "/settings.txt",
+        dir_.file("a-folder"),  // the store file itself is a folder
+    };
+    for (const std::string& bad : paths) {
+        SCOPED_TRACE(bad);
+        SettingsStore::reset();
+        std::string error;
+        EXPECT_FALSE(store()->open(bad, &error));
+        EXPECT_NE(error.find(bad), std::string::npos) << error;
+        EXPECT_TRUE(store()->path().empty());
+        store()->setIntegerForKey("temp", 3);
+        EXPECT_EQ(store()->getIntegerForKey("temp"), 3);
+    }
+    std::string error;
+    EXPECT_FALSE(store()->open("", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SettingsStoreTest, FailedFlushReportsFalseLogsAndKeepsTheOldFile) {
+    openStore();
+    store()->setIntegerForKey("gen", 1);
+    ASSERT_TRUE(store()->flush());
+    const std::string before = services_test::readFile(path_);
+    // A folder where the temporary file must go makes every write of it fail.
+    std::filesystem::create_directories(path_ + ".tmp");
+    LogCapture log;
+    store()->setIntegerForKey("gen", 2);
+    EXPECT_FALSE(store()->flush());
+    EXPECT_EQ(services_test::readFile(path_), before);
+    EXPECT_EQ(log.countTag("settings"), 1);
+    std::filesystem::remove(path_ + ".tmp");
+    EXPECT_TRUE(store()->flush());
+    reopen();
+    EXPECT_EQ(store()->getIntegerForKey("gen"), 2);
+}
+
+TEST_F(SettingsStoreTest, ResetForgetsValuesAndClosesTheFile) {
+    openStore();
+    store()->setIntegerForKey("temp", 1);
+    SettingsStore* before = store();
+    SettingsStore::reset();
+    EXPECT_EQ(store(), before);  // the game keeps pointers to the one store
+    EXPECT_TRUE(store()->values().empty());
+    EXPECT_TRUE(store()->path().empty());
+}
+
+}  // namespace
