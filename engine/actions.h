@@ -6,6 +6,11 @@
 // An interval action of duration d started at clock t ends on the first frame whose clock reaches
 // t + d (within 1e-6 s); it is then applied at progress 1 exactly and removed. Several actions can
 // run on one node at once, each applied in the order they were started.
+//
+// start() captures the start values (and restarts an action that ran before). Progress is
+// elapsed / duration, clamped to [0, 1]; an action is done once elapsed >= duration - 1e-6 and its
+// last update is at t = 1 exactly.
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -33,18 +38,32 @@ public:
     virtual void stop() {}
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return target_; }
+    // Seconds stepped since start().
+    double elapsed() const { return elapsed_; }
 
 protected:
+    // Resets the time for a (re)start on `target`.
+    void restart(Node* target);
+
     Node* target_ = nullptr;
     double elapsed_ = 0;
-    bool firstStep_ = true;
+    bool firstStep_ = true;  // not stepped since start()
+
+private:
+    friend class ActionManager;
+    size_t slot_ = 0;  // place in the action manager's list while running
 };
 
 using ActionPtr = std::unique_ptr<Action>;
 
 namespace act {
 
+// The way to `to` is fixed when the move starts; like moveBy it adds up with moves made
+// meanwhile (a node moved elsewhere during a moveTo keeps going by the rest of the way from
+// there). Alone it ends exactly on `to`.
 ActionPtr moveTo(double duration, Vec2 to);
+// Relative: moves made meanwhile by other actions add up with it (two moves by d and -d that
+// overlap in time still end where the node started).
 ActionPtr moveBy(double duration, Vec2 delta);
 // Both axes to the same scale / each axis to its own.
 ActionPtr scaleTo(double duration, float s);
@@ -52,7 +71,8 @@ ActionPtr scaleTo(double duration, float sx, float sy);
 // Rotates the shortest way to the angle (degrees, positive clockwise).
 ActionPtr rotateTo(double duration, float degrees);
 ActionPtr rotateBy(double duration, float degrees);
-// `jumps` hops of `height` while moving by `delta`.
+// `jumps` hops of `height` while moving by `delta` (relative, like moveBy): the offset at progress
+// t is delta * t plus, in y, height * 4 * f * (1 - f) with f = frac(t * jumps).
 ActionPtr jumpBy(double duration, Vec2 delta, float height, int jumps);
 ActionPtr delay(double duration);
 ActionPtr show();
@@ -61,6 +81,9 @@ ActionPtr hide();
 // the last frame. The sprite keeps its content size.
 ActionPtr animate(std::vector<std::string> frames, double perFrame);
 ActionPtr callFunc(std::function<void()> fn);
+// The children one after another, each started when its slot begins; instant children fire when
+// their slot is reached (so a delay(0) or an instant child in front fires on the first step, and
+// an instant child behind a move fires on the frame the move ends). Null children are skipped.
 ActionPtr sequence(std::vector<ActionPtr> actions);
 template <class... A>
 ActionPtr seq(A&&... a) {
@@ -68,6 +91,8 @@ ActionPtr seq(A&&... a) {
     (v.push_back(std::forward<A>(a)), ...);
     return sequence(std::move(v));
 }
+// Restarts the inner action whenever it is done, carrying the surplus time into the next run. An
+// inner action of duration 0 runs once per frame.
 ActionPtr repeatForever(ActionPtr inner);
 // Back easing, overshoot 1.70158 (out) and 1.70158 * 1.525 (in-out).
 ActionPtr easeBackOut(ActionPtr inner);

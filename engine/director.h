@@ -53,7 +53,10 @@ class Director {
 public:
     static Director* getInstance();
     // Destroys the running and pending scenes, every timer, action and listener, and sets the
-    // clock, the frame count, the view and the input switch back to their start (tests, player).
+    // clock, the frame count, the view, the posted tasks, the frame interval, the display stats,
+    // the frame loop (running) and the input switch back to their start (tests, player). The
+    // frame-end and scene hooks are dropped too: set them again after a reset. Refused (logged)
+    // while a frame runs.
     static void reset();
 
     GLView* getOpenGLView() const { return view_.get(); }
@@ -71,7 +74,8 @@ public:
     Vec2 convertToGL(Vec2 viewPoint) const;
     Vec2 convertToUI(Vec2 glPoint) const;
 
-    // Runs the first scene at once.
+    // Runs the scene at once (the first scene, or a jump that replaces the running one and any
+    // pending replacement). During a frame it is deferred like replaceScene. Null is refused.
     void runWithScene(std::unique_ptr<Scene> scene);
     // Deferred to the start of the next frame; a second request before then wins. The old scene
     // is destroyed with all its timers, actions and listeners.
@@ -82,8 +86,11 @@ public:
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
 
-    // One frame of dt seconds (no-op while the frame loop is stopped).
+    // One frame of dt seconds (no-op while the frame loop is stopped). A negative or non-finite
+    // dt counts as 0.
     void step(double dt);
+    // The dt of the current (or last) frame.
+    double getFrameDelta() const { return frameDelta_; }
     double getTotalTime() const { return clock_; }
     uint64_t getTotalFrames() const { return frames_; }
     // True between the start and the end of step().
@@ -101,7 +108,8 @@ public:
     // Called when a new scene starts running (the trace's "scene" event).
     void setSceneHook(std::function<void(Scene*)> hook) { sceneHook_ = std::move(hook); }
 
-    // Engine-internal: nodes whose removal was asked for during a frame.
+    // Engine-internal: nodes whose removal was asked for; destroyed at the end of the frame, or at
+    // once outside a frame.
     void deferDestroy(std::unique_ptr<Node> node);
 
 private:
@@ -122,6 +130,7 @@ private:
     std::function<void(Scene*)> sceneHook_;
     double interval_ = 1.0 / 60;
     double clock_ = 0;
+    double frameDelta_ = 0;
     uint64_t frames_ = 0;
     bool displayStats_ = true;
     bool animating_ = true;

@@ -8,6 +8,11 @@
 // that swallows stops the touch from reaching the listeners below. Only listeners of nodes in the
 // running scene are asked. While the dispatcher is disabled (the global input switch) every
 // touch and key event is dropped; nothing is queued.
+//
+// A "began" for a touch id that is still in progress (its end was lost, for instance while input
+// was off) first forgets the old touch. Key events reach every keyboard listener in the same
+// order, until one stops the event's propagation. Listeners removed while an event is being
+// delivered (also by destroying their node) are not asked any more and are freed afterwards.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -103,14 +108,26 @@ public:
     void dispatchTouch(TouchPhase phase, int id, Vec2 viewPoint);
     void dispatchKey(KeyCode code, bool pressed);
 
-    void clear();  // drops every listener (used when the engine is reset)
+    // Drops every listener and touch in progress and turns the switch back on without telling
+    // the observer (used when the engine is reset).
+    void clear();
 
 private:
     struct Entry;
+    // Enabled listeners of running nodes of one type, the node drawn on top first.
+    std::vector<EventListener*> ordered(bool touch) const;
+    void markRemoved(EventListener* l);
+    void eraseRemoved();
+    void forgetTouch(int id);
+    void dispatchTouchBegan(int id, Vec2 viewPoint);
+    void dispatchTouchLater(TouchPhase phase, int id, Vec2 viewPoint);
+
     std::vector<std::unique_ptr<EventListener>> listeners_;
     bool enabled_ = true;
     // touch id -> touch state for touches in progress
     std::vector<Touch> touches_;
+    int dispatching_ = 0;  // nesting depth of event delivery
+    bool removedPending_ = false;
 };
 
 }  // namespace engine

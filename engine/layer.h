@@ -11,14 +11,16 @@ namespace engine {
 // The root of a running scene graph; its content size is the window size.
 class Scene : public Node {
 public:
+    Scene();
     static std::unique_ptr<Scene> create();
     NodeKind kind() const override { return NodeKind::Scene; }
     // Screen class of the scene: that of its first child layer with a screen class, or "".
     std::string screenClass() const;
 };
 
-// A full-window layer. Its bottom left corner sits at its position; the anchor is only the pivot
-// of scale and rotation. Screens derive from it and override the virtual handlers.
+// A full-window layer (content size = the window size when made, anchor (0.5, 0.5)). Its bottom
+// left corner sits at its position; the anchor is only the pivot of scale and rotation. Screens
+// derive from it and override the virtual handlers.
 class Layer : public Node {
 public:
     Layer();
@@ -31,7 +33,8 @@ public:
     bool isKeypadEnabled() const { return keypad_ != nullptr; }
     virtual void onKeyReleased(KeyCode code, Event* event);
 
-    // Default touch handlers, for screens that wire a listener to them.
+    // Default touch handlers, for screens that wire a listener to them: began claims nothing,
+    // the others do nothing.
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
@@ -46,6 +49,7 @@ private:
     std::string screenClass_;
 };
 
+// A layer of one colour, of the given size (a negative or non-finite size counts as 0 x 0).
 class LayerColor : public Layer {
 public:
     static std::unique_ptr<LayerColor> create(Color4B color, float width, float height);

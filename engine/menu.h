@@ -4,7 +4,10 @@
 // A menu claims and swallows a touch that begins on one of its enabled, visible buttons (the
 // menu and all its ancestors visible too, the menu enabled); the button shows its pressed image
 // while the touch is over it and fires when the touch ends still over it. A disabled menu
-// ignores touches. Hit tests are made in the button's own space, so scaled parents are honoured.
+// ignores touches. Hit tests are made in the button's own space, so scaled parents are honoured;
+// a button's content rectangle counts with its borders. Moves select the button under the finger
+// (or none). A touch ending on its button while the menu or the button has been switched off
+// does not fire. A new touch starting on the menu takes over from one whose end was lost.
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +40,7 @@ protected:
     bool selected_ = false;
 };
 
+// Its content size is that of its normal image (and follows setNormalImage).
 class MenuItemImage : public MenuItem {
 public:
     static std::unique_ptr<MenuItemImage> create(const std::string& normal,
@@ -65,6 +69,9 @@ public:
 
 private:
     MenuItem* itemForTouch(Vec2 worldPoint) const;
+    bool isShown() const;
+    bool holds(const MenuItem* item) const;
+    void dropSelection();
     bool enabled_ = true;
     EventListener* listener_ = nullptr;
     MenuItem* selectedItem_ = nullptr;

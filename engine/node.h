@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -16,6 +17,7 @@ namespace engine {
 
 class Action;
 class Scene;
+struct TimerEntry;
 
 enum class NodeKind { Node, Scene, Sprite, Label, Menu, MenuItem, Layer, ColorLayer, Particles };
 
@@ -36,7 +38,10 @@ public:
 
     // ---- hierarchy -------------------------------------------------------------------------
     // Takes ownership; returns the raw pointer for the caller to keep. A null child is ignored
-    // (returns null). Equal draw orders keep the order of adding.
+    // (returns null). Equal draw orders keep the order of adding. The child takes `localZOrder`;
+    // with tag kNoTag it keeps the tag it already has. Added to a running node, the child (and
+    // its subtree) enters the running scene at once. A node added below itself is refused
+    // (logged, returns null) and its tree is left unowned rather than destroyed under the caller.
     Node* addChild(std::unique_ptr<Node> child, int localZOrder = 0, int tag = kNoTag);
     template <class T>
     T* add(std::unique_ptr<T> child, int localZOrder = 0, int tag = kNoTag) {
@@ -49,10 +54,12 @@ public:
     const std::vector<std::unique_ptr<Node>>& getChildren() const { return children_; }
     // Children in draw order: stable by local draw order, then order of adding.
     const std::vector<Node*>& sortedChildren() const;
-    // First child (in order of adding) with this tag; null when none. Average O(1).
+    // First child (in order of adding) with this tag; null when none (kNoTag never matches).
+    // Average O(1).
     Node* getChildByTag(int tag) const;
     // Detaches and destroys this node at the end of the current frame (or at once when no
-    // frame is running). Pointers to it must not be used afterwards.
+    // frame is running). It leaves the graph (and the running scene) at once. Pointers to it must
+    // not be used afterwards. A node without a parent is left alone.
     void removeFromParent();
     // The scene this node is attached to, or null.
     Scene* getScene() const;
@@ -60,22 +67,32 @@ public:
     bool isRunning() const { return running_; }
 
     // ---- properties ------------------------------------------------------------------------
-    void setPosition(Vec2 p);
+    void setPosition(Vec2 p) {
+        position_ = p;
+        transformDirty_ = true;
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
     void setAnchorPoint(Vec2 a);
     Vec2 getAnchorPoint() const { return anchor_; }
-    void setContentSize(Size s);
+    void setContentSize(Size s);  // a negative width or height counts as 0
     Size getContentSize() const { return contentSize_; }
-    void setScale(float s);
-    void setScale(float sx, float sy);
-    void setScaleX(float s);
-    void setScaleY(float s);
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+        transformDirty_ = true;
+    }
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformDirty_ = true;
+    }
     float getRotation() const { return rotation_; }
     void setOpacity(uint8_t o) { opacity_ = o; }
     uint8_t getOpacity() const { return opacity_; }
@@ -91,11 +108,13 @@ public:
 
     // ---- geometry --------------------------------------------------------------------------
     AffineTransform getNodeToParentTransform() const;
-    AffineTransform getNodeToWorldTransform() const;  // world = the scene's space
+    // World = the scene's space: the node-to-parent transforms up to, not including, the scene.
+    // For a tree outside any scene, the space of its topmost node's parent.
+    AffineTransform getNodeToWorldTransform() const;
     Vec2 convertToNodeSpace(Vec2 worldPoint) const;
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
     // Content rectangle mapped into the parent's space, as an axis-aligned box. Scale 0 gives
-    // an empty box at the position. Hidden nodes keep their box.
+    // an empty box at the position (for layers, at their pivot). Hidden nodes keep their box.
     Rect getBoundingBox() const;
 
     // ---- actions ---------------------------------------------------------------------------
@@ -126,31 +145,46 @@ protected:
 
 private:
     friend class Director;
+    friend class Scheduler;
+    friend class ActionManager;
+    friend class EventDispatcher;
     void markTransformDirty();
+    std::unique_ptr<Node> detachChild(Node* child);
+    void indexTag(Node* child);
+    void unindexTag(Node* child);
+    // Place of this node in the draw order of its parent's children (valid after the parent's
+    // sortedChildren()).
+    size_t drawPosition() const { return drawPos_; }
+
+    // Read and written every frame by timers and actions: kept together at the front.
+    Vec2 position_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool running_ = false;
+    mutable bool transformDirty_ = true;
+    bool visible_ = true;
+    uint8_t opacity_ = 255;
 
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     mutable std::vector<Node*> sorted_;
     mutable bool sortedDirty_ = true;
+    mutable size_t drawPos_ = 0;
     uint64_t arrival_ = 0;  // order of adding among siblings
 
-    Vec2 position_;
     Vec2 anchor_{0.5f, 0.5f};
     Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
-    uint8_t opacity_ = 255;
-    bool visible_ = true;
     bool ignoreAnchor_ = false;
-    bool running_ = false;
     int tag_ = kNoTag;
     int localZOrder_ = 0;
 
     mutable AffineTransform toParent_;
-    mutable bool transformDirty_ = true;
 
-    struct Index;  // tag index and bookkeeping of actions/timers (engine-internal)
-    std::unique_ptr<Index> index_;
+    // Children by tag, each list in order of adding; made on the first tagged child.
+    std::unique_ptr<std::unordered_map<int, std::vector<Node*>>> tags_;
+    std::vector<Action*> actions_;     // running actions (kept by the action manager)
+    std::vector<TimerEntry*> timers_;  // pending timers (kept by the scheduler)
+    int listenerCount_ = 0;            // event listeners registered for this node
 };
 
 }  // namespace engine

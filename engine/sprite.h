@@ -21,6 +21,9 @@ private:
     std::string image_;
 };
 
+// The content size is estimated from the text, no font is read: 0.55 * fontSize wide per
+// character (UTF-8 code point) of the longest line, 1.2 * fontSize high per line. A negative or
+// non-finite font size counts as 0.
 class Label : public Node {
 public:
     static std::unique_ptr<Label> createWithTTF(const std::string& text,

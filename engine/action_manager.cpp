@@ -1,0 +1,120 @@
+#include "engine/action_manager.h"
+
+#include <algorithm>
+
+#include "engine/node.h"
+
+namespace engine {
+
+Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_t frame) {
+    if (target == nullptr || action == nullptr) {
+        return nullptr;
+    }
+    Action* raw = action.get();
+    raw->start(target);
+    raw->slot_ = entries_.size();
+    entries_.push_back(Entry{std::move(action), target, frame + 1, true});
+    target->actions_.push_back(raw);
+    return raw;
+}
+
+void ActionManager::kill(size_t slot, bool callStop) {
+    Entry& e = entries_[slot];
+    e.alive = false;
+    ++dead_;
+    if (slot == stepping_) {
+        halted_ = true;
+    }
+    if (callStop) {
+        e.action->stop();
+    }
+}
+
+void ActionManager::remove(Node* target, Action* action) {
+    if (target == nullptr || action == nullptr) {
+        return;
+    }
+    auto& list = target->actions_;
+    auto it = std::find(list.begin(), list.end(), action);
+    if (it == list.end()) {
+        return;
+    }
+    list.erase(it);
+    kill(action->slot_, true);
+}
+
+void ActionManager::removeAll(Node* target) {
+    if (target == nullptr) {
+        return;
+    }
+    // Taken out first: a stop() that starts new actions on the node keeps them.
+    std::vector<Action*> list;
+    list.swap(target->actions_);
+    for (Action* a : list) {
+        kill(a->slot_, true);
+    }
+}
+
+void ActionManager::forget(Node* target) {
+    for (Action* a : target->actions_) {
+        kill(a->slot_, false);
+    }
+    target->actions_.clear();
+}
+
+void ActionManager::update(double dt, uint64_t frame) {
+    // Actions started by callbacks land past `n` and wait for a later frame.
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        {
+            const Entry& e = entries_[i];
+            if (!e.alive || frame < e.notBefore || !e.target->running_) {
+                continue;
+            }
+        }
+        Action* a = entries_[i].action.get();
+        stepping_ = i;
+        halted_ = false;
+        a->step(dt);
+        stepping_ = kNone;
+        // Re-read: the step may have started actions (growing the list) or stopped this one.
+        if (!halted_ && entries_[i].alive && a->isDone()) {
+            Node* target = entries_[i].target;
+            auto& list = target->actions_;
+            list.erase(std::find(list.begin(), list.end(), a));
+            kill(i, true);
+        }
+        halted_ = false;
+    }
+    sweep();
+}
+
+void ActionManager::sweep() {
+    if (dead_ == 0) {
+        return;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].alive) {
+            if (kept != i) {
+                entries_[kept] = std::move(entries_[i]);
+            }
+            entries_[kept].action->slot_ = kept;
+            ++kept;
+        }
+    }
+    entries_.resize(kept);
+    dead_ = 0;
+}
+
+void ActionManager::clear() {
+    for (Entry& e : entries_) {
+        if (e.alive) {
+            e.target->actions_.clear();
+        }
+    }
+    entries_.clear();
+    dead_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// The running actions of every node, in one flat list in the order they were started.
+//
+// Each frame steps, in start order, every live action whose target is running and that was
+// started before this frame; an action started during a frame (or between frames) is first
+// stepped on the next frame. Finished and stopped actions become tombstones that are swept out
+// once per frame, so an action (or its callback) may stop any action, itself included. The
+// steady state allocates nothing: one virtual step per action per frame.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/actions.h"
+
+namespace engine {
+
+class Node;
+
+class ActionManager {
+public:
+    ActionManager() = default;
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Starts `action` on `target` (capturing its start values now). `frame` is the director's
+    // completed frame count. Returns the action; null when either is null.
+    Action* add(Node* target, std::unique_ptr<Action> action, uint64_t frame);
+    // Stops one action of `target`; an action that is not running on it is ignored.
+    void remove(Node* target, Action* action);
+    void removeAll(Node* target);
+    // Drops the target's actions without calling their stop (the target is going away).
+    void forget(Node* target);
+
+    void update(double dt, uint64_t frame);
+    // True while an action is being stepped and has just been stopped (by itself or by a callback
+    // it ran): combinators stop walking their children then.
+    static bool stepHalted() { return halted_; }
+    void clear();
+    // Live actions (tombstones not counted).
+    size_t size() const { return entries_.size() - dead_; }
+
+private:
+    struct Entry {
+        std::unique_ptr<Action> action;
+        Node* target = nullptr;
+        uint64_t notBefore = 0;
+        bool alive = false;
+    };
+    void kill(size_t slot, bool callStop);
+    void sweep();
+
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<Entry> entries_;
+    size_t dead_ = 0;
+    size_t stepping_ = kNone;  // slot being stepped
+    static inline bool halted_ = false;
+};
+
+}  // namespace engine

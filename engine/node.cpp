@@ -1,0 +1,341 @@
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/action_manager.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/scheduler.h"
+
+namespace engine {
+
+namespace {
+
+uint64_t g_arrivals = 0;
+
+struct CosSin {
+    double cos, sin;
+};
+
+// Exact for multiples of 90 degrees, so right-angle turns give exact boxes.
+CosSin cosSin(float degrees) {
+    double r = std::fmod(static_cast<double>(degrees), 360.0);
+    if (r < 0) {
+        r += 360.0;
+    }
+    if (r == 0.0) {
+        return {1, 0};
+    }
+    if (r == 90.0) {
+        return {0, 1};
+    }
+    if (r == 180.0) {
+        return {-1, 0};
+    }
+    if (r == 270.0) {
+        return {0, -1};
+    }
+    const double rad = r * std::numbers::pi / 180.0;
+    return {std::cos(rad), std::sin(rad)};
+}
+
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+    Director* d = Director::getInstance();
+    if (!actions_.empty()) {
+        d->getActionManager()->forget(this);
+    }
+    if (!timers_.empty()) {
+        d->getScheduler()->unscheduleAll(this);
+    }
+    if (listenerCount_ > 0) {
+        d->getEventDispatcher()->removeEventListenersForNode(this);
+    }
+    // Children go with children_; they do not touch this node on the way.
+}
+
+std::unique_ptr<Node> Node::create() {
+    return std::make_unique<Node>();
+}
+
+// ---- hierarchy -----------------------------------------------------------------------------
+
+Node* Node::addChild(std::unique_ptr<Node> child, int localZOrder, int tag) {
+    if (child == nullptr) {
+        return nullptr;
+    }
+    Node* raw = child.get();
+    for (const Node* n = this; n != nullptr; n = n->parent_) {
+        if (n == raw) {
+            // The tree would hold itself; nothing sane can own it any more.
+            logf("engine", "addChild: a node cannot be added below itself");
+            child.release();
+            return nullptr;
+        }
+    }
+    raw->parent_ = this;
+    raw->localZOrder_ = localZOrder;
+    if (tag != kNoTag) {
+        raw->tag_ = tag;
+    }
+    raw->arrival_ = ++g_arrivals;
+    children_.push_back(std::move(child));
+    indexTag(raw);
+    if (!sortedDirty_) {
+        // The newest child goes behind every sibling of the same or a lower order.
+        auto at = std::upper_bound(sorted_.begin(), sorted_.end(), localZOrder,
+                                   [](int z, const Node* c) { return z < c->localZOrder_; });
+        for (auto it = sorted_.insert(at, raw); it != sorted_.end(); ++it) {
+            (*it)->drawPos_ = static_cast<size_t>(it - sorted_.begin());
+        }
+    }
+    if (running_ && !raw->running_) {
+        raw->onEnter();
+    }
+    return raw;
+}
+
+const std::vector<Node*>& Node::sortedChildren() const {
+    if (sortedDirty_) {
+        sorted_.clear();
+        sorted_.reserve(children_.size());
+        for (const auto& c : children_) {
+            sorted_.push_back(c.get());
+        }
+        // children_ is in order of adding, so a stable sort keeps it among equal orders.
+        std::stable_sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) {
+            return a->localZOrder_ < b->localZOrder_;
+        });
+        for (size_t i = 0; i < sorted_.size(); ++i) {
+            sorted_[i]->drawPos_ = i;
+        }
+        sortedDirty_ = false;
+    }
+    return sorted_;
+}
+
+void Node::indexTag(Node* child) {
+    if (child->tag_ == kNoTag) {
+        return;
+    }
+    if (tags_ == nullptr) {
+        tags_ = std::make_unique<std::unordered_map<int, std::vector<Node*>>>();
+    }
+    auto& list = (*tags_)[child->tag_];
+    auto at = std::upper_bound(list.begin(), list.end(), child, [](const Node* a, const Node* b) {
+        return a->arrival_ < b->arrival_;
+    });
+    list.insert(at, child);
+}
+
+void Node::unindexTag(Node* child) {
+    if (child->tag_ == kNoTag || tags_ == nullptr) {
+        return;
+    }
+    auto it = tags_->find(child->tag_);
+    if (it == tags_->end()) {
+        return;
+    }
+    std::erase(it->second, child);
+    if (it->second.empty()) {
+        tags_->erase(it);
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    if (tag == kNoTag || tags_ == nullptr) {
+        return nullptr;
+    }
+    auto it = tags_->find(tag);
+    return it == tags_->end() ? nullptr : it->second.front();
+}
+
+std::unique_ptr<Node> Node::detachChild(Node* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
+    if (it == children_.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<Node> out = std::move(*it);
+    children_.erase(it);
+    unindexTag(child);
+    sortedDirty_ = true;
+    child->parent_ = nullptr;
+    return out;
+}
+
+void Node::removeFromParent() {
+    if (parent_ == nullptr) {
+        return;
+    }
+    std::unique_ptr<Node> self = parent_->detachChild(this);
+    if (running_) {
+        onExit();
+    }
+    Director::getInstance()->deferDestroy(std::move(self));
+}
+
+Scene* Node::getScene() const {
+    const Node* n = this;
+    while (n->parent_ != nullptr) {
+        n = n->parent_;
+    }
+    return n->kind() == NodeKind::Scene ? static_cast<Scene*>(const_cast<Node*>(n)) : nullptr;
+}
+
+void Node::onEnter() {
+    running_ = true;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Node* c = children_[i].get();
+        if (!c->running_) {
+            c->onEnter();
+        }
+    }
+}
+
+void Node::onExit() {
+    running_ = false;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Node* c = children_[i].get();
+        if (c->running_) {
+            c->onExit();
+        }
+    }
+}
+
+// ---- properties ----------------------------------------------------------------------------
+
+void Node::markTransformDirty() {
+    transformDirty_ = true;
+}
+
+void Node::setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+    markTransformDirty();
+}
+
+void Node::setContentSize(Size s) {
+    contentSize_ = Size(std::max(0.0f, s.width), std::max(0.0f, s.height));
+    markTransformDirty();
+}
+
+void Node::setTag(int tag) {
+    if (parent_ != nullptr) {
+        parent_->unindexTag(this);
+        tag_ = tag;
+        parent_->indexTag(this);
+    } else {
+        tag_ = tag;
+    }
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == localZOrder_) {
+        return;
+    }
+    localZOrder_ = z;
+    if (parent_ != nullptr) {
+        parent_->sortedDirty_ = true;
+    }
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool v) {
+    ignoreAnchor_ = v;
+    markTransformDirty();
+}
+
+// ---- geometry ------------------------------------------------------------------------------
+
+AffineTransform Node::getNodeToParentTransform() const {
+    if (transformDirty_) {
+        const CosSin cs = cosSin(rotation_);
+        AffineTransform t;
+        t.a = static_cast<float>(cs.cos * scaleX_);
+        t.b = static_cast<float>(-cs.sin * scaleX_);
+        t.c = static_cast<float>(cs.sin * scaleY_);
+        t.d = static_cast<float>(cs.cos * scaleY_);
+        const float ax = anchor_.x * contentSize_.width;
+        const float ay = anchor_.y * contentSize_.height;
+        const float px = position_.x + (ignoreAnchor_ ? ax : 0.0f);
+        const float py = position_.y + (ignoreAnchor_ ? ay : 0.0f);
+        t.tx = px - (t.a * ax + t.c * ay);
+        t.ty = py - (t.b * ax + t.d * ay);
+        toParent_ = t;
+        transformDirty_ = false;
+    }
+    return toParent_;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = parent_; p != nullptr && p->kind() != NodeKind::Scene; p = p->parent_) {
+        t = p->getNodeToParentTransform().concat(t);
+    }
+    return t;
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
+    return getNodeToWorldTransform().inverted().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().applyToRect(
+        Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+// ---- actions -------------------------------------------------------------------------------
+
+Action* Node::runAction(std::unique_ptr<Action> action) {
+    Director* d = Director::getInstance();
+    return d->getActionManager()->add(this, std::move(action), d->getTotalFrames());
+}
+
+void Node::stopAllActions() {
+    Director::getInstance()->getActionManager()->removeAll(this);
+}
+
+void Node::stopAction(Action* action) {
+    Director::getInstance()->getActionManager()->remove(this, action);
+}
+
+size_t Node::getNumberOfRunningActions() const {
+    return actions_.size();
+}
+
+// ---- timers --------------------------------------------------------------------------------
+
+void Node::scheduleOnce(const std::string& key, TimerCallback fn, double delay) {
+    Director* d = Director::getInstance();
+    d->getScheduler()->schedule(this, key, std::move(fn), delay, 0.0, false, d->getTotalTime(),
+                                d->getTotalFrames());
+}
+
+void Node::schedule(const std::string& key, TimerCallback fn, double interval) {
+    Director* d = Director::getInstance();
+    d->getScheduler()->schedule(this, key, std::move(fn), interval, interval, true,
+                                d->getTotalTime(), d->getTotalFrames());
+}
+
+void Node::unschedule(const std::string& key) {
+    Director::getInstance()->getScheduler()->unschedule(this, key);
+}
+
+void Node::unscheduleAll() {
+    Director::getInstance()->getScheduler()->unscheduleAll(this);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+    return Director::getInstance()->getScheduler()->isScheduled(this, key);
+}
+
+}  // namespace engine

@@ -1,0 +1,350 @@
+// Actions: values at known times, combinators, timing of starts and stops.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/action_manager.h"
+#include "engine/actions.h"
+#include "engine/sprite.h"
+#include "engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+namespace act = engine::act;
+using engine::ActionPtr;
+using engine::Node;
+using engine::Vec2;
+
+struct ValueCase {
+    const char* name;
+    std::function<ActionPtr()> make;
+    int frames;  // of 1/60 s
+    float x, y, scaleX, scaleY, rotation;
+    float startRotation = 0;
+};
+
+// backOut(0.5) = 1.0876975, backInOut(0.25) = -0.0996818, backInOut(0.75) = 1.0996818.
+const ValueCase kValueCases[] = {
+    {"move_to_half",
+     [] {
+         return act::moveTo(1, {100, -40});
+     },
+     30, 50, -20, 1, 1, 0},
+    {"move_to_end",
+     [] {
+         return act::moveTo(1, {100, -40});
+     },
+     60, 100, -40, 1, 1, 0},
+    {"move_to_past_end",
+     [] {
+         return act::moveTo(1, {100, -40});
+     },
+     90, 100, -40, 1, 1, 0},
+    {"move_by_quarter",
+     [] {
+         return act::moveBy(1, {60, 20});
+     },
+     15, 15, 5, 1, 1, 0},
+    {"scale_to_uniform", [] { return act::scaleTo(1, 2); }, 30, 0, 0, 1.5f, 1.5f, 0},
+    {"scale_to_per_axis", [] { return act::scaleTo(0.5, 2, 3); }, 30, 0, 0, 2, 3, 0},
+    {"rotate_to_short_way_back", [] { return act::rotateTo(1, 350); }, 30, 0, 0, 1, 1, 0, 10},
+    {"rotate_to_short_way_over", [] { return act::rotateTo(1, -170); }, 60, 0, 0, 1, 1, 190, 170},
+    {"rotate_to_plain", [] { return act::rotateTo(1, 2); }, 60, 0, 0, 1, 1, 2, -2},
+    {"rotate_by", [] { return act::rotateBy(1, 90); }, 30, 0, 0, 1, 1, 45},
+    {"jump_top_of_first_hop",
+     [] {
+         return act::jumpBy(1, {100, 0}, 50, 2);
+     },
+     15, 25, 50, 1, 1, 0},
+    {"jump_between_hops",
+     [] {
+         return act::jumpBy(1, {100, 0}, 50, 2);
+     },
+     30, 50, 0, 1, 1, 0},
+    {"jump_early",
+     [] {
+         return act::jumpBy(1, {100, 10}, 50, 2);
+     },
+     6, 10, 33, 1, 1, 0},
+    {"jump_in_place_ends_home",
+     [] {
+         return act::jumpBy(1, {0, 0}, 5, 3);
+     },
+     60, 0, 0, 1, 1, 0},
+    {"sequence_second_half",
+     [] {
+         return act::seq(act::moveTo(0.5, {100, 0}), act::moveTo(0.5, {100, 100}));
+     },
+     45, 100, 50, 1, 1, 0},
+    {"sequence_after_delay", [] { return act::seq(act::delay(0.5), act::scaleTo(0.5, 0)); }, 45, 0,
+     0, 0.5f, 0.5f, 0},
+    {"sequence_delay_not_over", [] { return act::seq(act::delay(0.5), act::scaleTo(0.5, 0)); }, 29,
+     0, 0, 1, 1, 0},
+    {"repeat_second_lap",
+     [] {
+         return act::repeatForever(act::seq(act::moveBy(0.5, {10, 0}), act::moveBy(0.5, {-10, 0})));
+     },
+     75, 5, 0, 1, 1, 0},
+    {"repeat_scale_pulse",
+     [] { return act::repeatForever(act::seq(act::scaleTo(0.8, 1.3f), act::scaleTo(0.8, 1.4f))); },
+     120, 0, 0, 1.35f, 1.35f, 0},
+    {"ease_back_out_overshoots",
+     [] {
+         return act::easeBackOut(act::moveTo(1, {100, 0}));
+     },
+     30, 108.76975f, 0, 1, 1, 0},
+    {"ease_back_out_ends_exactly",
+     [] {
+         return act::easeBackOut(act::moveBy(0.5, {120, 0}));
+     },
+     30, 120, 0, 1, 1, 0},
+    {"ease_back_in_out_undershoots",
+     [] {
+         return act::easeBackInOut(act::moveTo(1, {100, 0}));
+     },
+     15, -9.96818f, 0, 1, 1, 0},
+    {"ease_back_in_out_overshoots",
+     [] {
+         return act::easeBackInOut(act::moveTo(1, {100, 0}));
+     },
+     45, 109.96818f, 0, 1, 1, 0},
+};
+
+class ActionValues : public EngineTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ActionValues, AtKnownTime) {
+    const ValueCase& c = GetParam();
+    engine::Layer* layer = runLayer();
+    Node* n = layer->add(Node::create());
+    n->setRotation(c.startRotation);
+    n->runAction(c.make());
+    frames(c.frames);
+    EXPECT_NEAR(n->getPositionX(), c.x, 1e-3);
+    EXPECT_NEAR(n->getPositionY(), c.y, 1e-3);
+    EXPECT_NEAR(n->getScaleX(), c.scaleX, 1e-4);
+    EXPECT_NEAR(n->getScaleY(), c.scaleY, 1e-4);
+    EXPECT_NEAR(n->getRotation(), c.rotation, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ActionValues, ::testing::ValuesIn(kValueCases),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
+
+class Actions : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        layer = runLayer();
+        node = layer->add(Node::create());
+    }
+    engine::Layer* layer = nullptr;
+    Node* node = nullptr;
+};
+
+TEST_F(Actions, FinishedIntervalEndsExactlyAndIsRemoved) {
+    node->setPosition(0.3f, 0.7f);
+    node->runAction(act::moveTo(0.7, {123.456f, 987.654f}));
+    node->runAction(act::scaleTo(0.3, 1.2f, 0.9f));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    frames(18);
+    EXPECT_EQ(node->getScaleX(), 1.2f);
+    EXPECT_EQ(node->getScaleY(), 0.9f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    frames(24);
+    EXPECT_EQ(node->getPosition(), Vec2(123.456f, 987.654f));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(director()->getActionManager()->size(), 0u);
+}
+
+TEST_F(Actions, StartedBetweenFramesStepsOnNextFrame) {
+    node->runAction(act::moveTo(1, {60, 0}));
+    EXPECT_EQ(node->getPositionX(), 0);
+    frames(1);
+    EXPECT_NEAR(node->getPositionX(), 1, 1e-4);
+}
+
+TEST_F(Actions, StartedInTimerCallbackFirstStepsNextFrame) {
+    layer->scheduleOnce(
+        "go",
+        [&](float) {
+            node->runAction(act::moveTo(1, {60, 0}));
+        },
+        0);
+    frames(1);
+    EXPECT_EQ(node->getPositionX(), 0);
+    frames(1);
+    EXPECT_NEAR(node->getPositionX(), 1, 1e-4);
+}
+
+TEST_F(Actions, StartedByActionCallbackFirstStepsNextFrame) {
+    Node* other = layer->add(Node::create());
+    node->runAction(act::callFunc([&] { other->runAction(act::moveTo(1, {60, 0})); }));
+    frames(1);
+    EXPECT_EQ(other->getPositionX(), 0);
+    frames(1);
+    EXPECT_NEAR(other->getPositionX(), 1, 1e-4);
+}
+
+TEST_F(Actions, StopAllInsideCallbackStopsEverythingAtOnce) {
+    Node* other = layer->add(Node::create());
+    other->runAction(act::moveBy(1, {60, 0}));
+    node->runAction(act::moveBy(1, {0, 60}));
+    node->runAction(act::seq(act::callFunc([&] {
+                                 node->stopAllActions();
+                                 other->stopAllActions();
+                             }),
+                             act::moveTo(1, {500, 500})));
+    node->runAction(act::moveBy(1, {60, 0}));
+    frames(10);
+    // The first move ran its frame before the callback; nothing moved after it.
+    EXPECT_NEAR(node->getPositionY(), 1, 1e-4);
+    EXPECT_EQ(node->getPositionX(), 0);
+    EXPECT_NEAR(other->getPositionX(), 1, 1e-4);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(director()->getActionManager()->size(), 0u);
+}
+
+TEST_F(Actions, StopOneActionAndIgnoreForeignOnes) {
+    engine::Action* move = node->runAction(act::moveBy(1, {60, 0}));
+    node->runAction(act::scaleTo(1, 2));
+    Node* other = layer->add(Node::create());
+    other->stopAction(move);  // not running on `other`
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    frames(30);
+    node->stopAction(move);
+    node->stopAction(move);  // twice is harmless
+    node->stopAction(nullptr);
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    EXPECT_EQ(node->getScaleX(), 2);
+}
+
+TEST_F(Actions, CallbackAtEndOfSequenceFiresOnTheFrameTheMoveEnds) {
+    uint64_t firedAt = 0;
+    node->runAction(act::seq(act::moveTo(0.5, {10, 0}),
+                             act::callFunc([&] { firedAt = director()->getTotalFrames(); })));
+    frames(40);
+    EXPECT_EQ(firedAt, 30u);
+}
+
+TEST_F(Actions, LeadingZeroDelayAndInstantsFireOnFirstStep) {
+    int calls = 0;
+    node->runAction(act::seq(act::delay(0), act::hide(), act::callFunc([&] { ++calls; }),
+                             act::delay(0.5), act::show()));
+    frames(1);
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_EQ(calls, 1);
+    frames(29);
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Actions, RepeatCarriesSurplusTimeIntoNextLap) {
+    node->runAction(act::repeatForever(act::moveBy(0.25, {10, 0})));
+    director()->step(0.1);
+    director()->step(0.1);
+    director()->step(0.1);  // 0.3 s: one lap and a fifth
+    EXPECT_NEAR(node->getPositionX(), 12, 1e-4);
+}
+
+TEST_F(Actions, RepeatOfInstantRunsOncePerFrame) {
+    int calls = 0;
+    node->runAction(act::repeatForever(act::callFunc([&] { ++calls; })));
+    frames(5);
+    EXPECT_EQ(calls, 5);
+}
+
+TEST_F(Actions, OverlappingRelativeMovesAddUp) {
+    // A panel button fanning out and folded back before the fan-out ended.
+    node->setPosition(60, 960);
+    node->runAction(act::seq(act::delay(0), act::easeBackOut(act::moveBy(0.7, {120, 0}))));
+    frames(20);
+    node->runAction(act::seq(act::delay(0), act::easeBackOut(act::moveBy(0.7, {-120, 0}))));
+    frames(60);
+    EXPECT_NEAR(node->getPositionX(), 60, 1e-3);
+    EXPECT_NEAR(node->getPositionY(), 960, 1e-3);
+}
+
+TEST_F(Actions, RelativeMoveFollowsOtherMoves) {
+    node->runAction(act::moveBy(1, {100, 0}));
+    frames(30);
+    node->setPosition(node->getPositionX(), 40);  // moved meanwhile by the game
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 100, 1e-3);
+    EXPECT_NEAR(node->getPositionY(), 40, 1e-3);
+}
+
+TEST_F(Actions, NotAdvancedOutsideRunningScene) {
+    auto loose = Node::create();
+    loose->runAction(act::moveTo(1, {60, 0}));
+    frames(10);
+    EXPECT_EQ(loose->getPositionX(), 0);
+    Node* n = layer->addChild(std::move(loose));
+    frames(10);
+    EXPECT_NEAR(n->getPositionX(), 10, 1e-3);
+}
+
+TEST_F(Actions, EndWithTheirNode) {
+    int calls = 0;
+    node->runAction(act::repeatForever(act::callFunc([&] { ++calls; })));
+    frames(2);
+    node->removeFromParent();
+    frames(2);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(director()->getActionManager()->size(), 0u);
+}
+
+TEST_F(Actions, CloneRunsIndependently) {
+    ActionPtr original = act::seq(act::moveBy(0.5, {10, 0}), act::scaleTo(0.5, 2));
+    Node* other = layer->add(Node::create());
+    other->runAction(original->clone());
+    node->runAction(std::move(original));
+    frames(60);
+    EXPECT_NEAR(other->getPositionX(), 10, 1e-4);
+    EXPECT_EQ(other->getScaleX(), 2);
+    EXPECT_NEAR(node->getPositionX(), 10, 1e-4);
+}
+
+TEST_F(Actions, NullActionsAreIgnored) {
+    EXPECT_EQ(node->runAction(nullptr), nullptr);
+    node->runAction(act::seq(nullptr, act::moveBy(1.0 / 60, {5, 0})));
+    node->runAction(act::repeatForever(nullptr));
+    frames(2);
+    EXPECT_NEAR(node->getPositionX(), 5, 1e-4);
+}
+
+TEST_F(EngineTest, AnimateShowsFramesAndKeepsLast) {
+    engine::Layer* layer = runLayer();
+    engine::Sprite* s = layer->add(engine::Sprite::create("boy1.png"));
+    s->setContentSize({40, 80});
+    s->runAction(act::animate({"a.png", "b.png", "c.png"}, 0.2));
+    struct Step {
+        int frames;
+        const char* image;
+    };
+    const Step steps[] = {{1, "a.png"}, {10, "a.png"}, {1, "b.png"}, {24, "c.png"}, {60, "c.png"}};
+    for (const Step& st : steps) {
+        frames(st.frames);
+        EXPECT_EQ(s->getImage(), st.image) << "at frame " << director()->getTotalFrames();
+    }
+    EXPECT_EQ(s->getContentSize(), engine::Size(40, 80));
+    EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineTest, RepeatedAnimateStartsOverAfterLastFrame) {
+    engine::Layer* layer = runLayer();
+    engine::Sprite* s = layer->add(engine::Sprite::create("Bird-1.png"));
+    s->runAction(act::repeatForever(act::animate({"Bird-1.png", "Bird-2.png"}, 0.5)));
+    frames(60);
+    EXPECT_EQ(s->getImage(), "Bird-2.png");
+    frames(1);
+    EXPECT_EQ(s->getImage(), "Bird-1.png");
+    frames(30);
+    EXPECT_EQ(s->getImage(), "Bird-2.png");
+}
+
+}  // namespace
+}  // namespace enginetest

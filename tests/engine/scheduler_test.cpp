@@ -1,0 +1,224 @@
+// Timers: deadlines on the virtual clock, once / repeating, keys, lifetimes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/scheduler.h"
+#include "engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using engine::Node;
+
+class Timers : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        layer = runLayer();
+    }
+    // Steps frames until `done` or `limit`; returns the frame count when `done` became true.
+    uint64_t frameWhen(const bool& done, int limit = 2000) {
+        for (int i = 0; i < limit && !done; ++i) {
+            frames(1);
+        }
+        return done ? director()->getTotalFrames() : 0;
+    }
+    engine::Layer* layer = nullptr;
+};
+
+struct OnceCase {
+    double delay;
+    uint64_t frame;  // with frames of 1/60 s, scheduled before the first frame
+};
+
+class OnceAfter : public Timers, public ::testing::WithParamInterface<OnceCase> {};
+
+TEST_P(OnceAfter, FiresOnFirstFrameReachingDeadline) {
+    bool fired = false;
+    int calls = 0;
+    layer->scheduleOnce(
+        "once",
+        [&](float) {
+            fired = true;
+            ++calls;
+        },
+        GetParam().delay);
+    EXPECT_EQ(frameWhen(fired), GetParam().frame);
+    frames(120);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(layer->isScheduled("once"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, OnceAfter,
+                         ::testing::Values(OnceCase{0, 1}, OnceCase{1.0 / 60, 1}, OnceCase{0.5, 30},
+                                           OnceCase{1.0, 60}, OnceCase{0.8, 48},
+                                           OnceCase{10.0, 600}));
+
+TEST_F(Timers, ScheduledDuringFrameFiresNextFrameAtEarliest) {
+    uint64_t firedAt = 0;
+    layer->scheduleOnce(
+        "outer",
+        [&](float) {
+            layer->scheduleOnce(
+                "inner", [&](float) { firedAt = director()->getTotalFrames(); }, 0);
+        },
+        0.5);
+    frames(40);
+    EXPECT_EQ(firedAt, 31u);
+}
+
+TEST_F(Timers, ScheduledBeforeTimerPassOfAFrameWaitsForNextFrame) {
+    // Posted tasks and entering scenes run at the start of a frame, before its timers.
+    uint64_t firedAt = 0;
+    director()->postToMainThread([&] {
+        layer->scheduleOnce(
+            "late", [&](float) { firedAt = director()->getTotalFrames(); }, 0);
+    });
+    frames(3);
+    EXPECT_EQ(firedAt, 2u);
+}
+
+TEST_F(Timers, ReschedulingPendingKeyKeepsDeadlineAndCallback) {
+    std::vector<std::string> fired;
+    layer->scheduleOnce(
+        "k",
+        [&](float) { fired.push_back("first@" + std::to_string(director()->getTotalFrames())); },
+        1.0);
+    frames(30);
+    layer->scheduleOnce(
+        "k", [&](float) { fired.push_back("second"); }, 0.1);
+    layer->schedule(
+        "k", [&](float) { fired.push_back("repeat"); }, 0.1);
+    frames(60);
+    EXPECT_EQ(fired, (std::vector<std::string>{"first@60"}));
+}
+
+TEST_F(Timers, OneShotMayScheduleItsOwnKeyAgain) {
+    int calls = 0;
+    std::function<void(float)> again = [&](float) {
+        if (++calls < 3) {
+            layer->scheduleOnce("self", again, 0.25);
+        }
+    };
+    layer->scheduleOnce("self", again, 0.25);
+    frames(60);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(Timers, RepeatingFiresOnIntervalWithElapsedArgument) {
+    std::vector<uint64_t> at;
+    std::vector<float> args;
+    layer->schedule(
+        "every",
+        [&](float dt) {
+            at.push_back(director()->getTotalFrames());
+            args.push_back(dt);
+        },
+        0.5);
+    frames(91);
+    EXPECT_EQ(at, (std::vector<uint64_t>{30, 60, 90}));
+    for (float a : args) {
+        EXPECT_NEAR(a, 0.5, 1e-5);
+    }
+}
+
+TEST_F(Timers, EveryFrameAndAtMostOncePerFrame) {
+    int everyFrame = 0, slow = 0;
+    layer->schedule("frame", [&](float) { ++everyFrame; });
+    layer->schedule(
+        "slow", [&](float) { ++slow; }, 0.5);
+    frames(10);
+    EXPECT_EQ(everyFrame, 10);
+    // One long frame covering four intervals fires the repeating timer once.
+    director()->step(2.0);
+    EXPECT_EQ(slow, 1);
+    EXPECT_EQ(everyFrame, 11);
+}
+
+TEST_F(Timers, UnscheduleFromOwnCallbackAndOfLaterTimer) {
+    int own = 0, later = 0;
+    layer->schedule("own", [&](float) {
+        ++own;
+        layer->unschedule("own");
+        layer->unschedule("later");
+    });
+    layer->schedule("later", [&](float) { ++later; });
+    frames(5);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(director()->getScheduler()->size(), 0u);
+}
+
+TEST_F(Timers, RunInOrderScheduledAcrossNodes) {
+    Node* other = layer->add(Node::create());
+    std::vector<std::string> order;
+    other->scheduleOnce(
+        "a", [&](float) { order.push_back("other.a"); }, 0);
+    layer->scheduleOnce(
+        "b", [&](float) { order.push_back("layer.b"); }, 0);
+    other->scheduleOnce(
+        "c", [&](float) { order.push_back("other.c"); }, 0);
+    frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"other.a", "layer.b", "other.c"}));
+}
+
+TEST_F(Timers, StoppedLoopFreezesClockAndTimers) {
+    bool fired = false;
+    layer->scheduleOnce(
+        "t", [&](float) { fired = true; }, 1.0);
+    frames(30);
+    director()->stopAnimation();
+    frames(100);
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(director()->getTotalFrames(), 30u);
+    EXPECT_NEAR(director()->getTotalTime(), 0.5, 1e-9);
+    director()->startAnimation();
+    EXPECT_EQ(frameWhen(fired), 60u);
+}
+
+TEST_F(Timers, NeverFireOnDestroyedNode) {
+    int fired = 0;
+    Node* n = layer->add(Node::create());
+    n->scheduleOnce(
+        "t", [&](float) { ++fired; }, 0.1);
+    n->schedule("r", [&](float) { ++fired; });
+    n->removeFromParent();  // outside a frame: destroyed at once
+    frames(20);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(director()->getScheduler()->size(), 0u);
+}
+
+TEST_F(Timers, NodesOutsideRunningSceneWaitUntilTheyJoin) {
+    auto loose = Node::create();
+    int fired = 0;
+    loose->schedule("r", [&](float) { ++fired; });
+    frames(5);
+    EXPECT_EQ(fired, 0);
+    layer->addChild(std::move(loose));
+    frames(3);
+    EXPECT_EQ(fired, 3);
+}
+
+TEST_F(Timers, UnscheduleAllAndIsScheduled) {
+    layer->schedule("a", [](float) {});
+    layer->scheduleOnce(
+        "b", [](float) {}, 5);
+    EXPECT_TRUE(layer->isScheduled("a"));
+    EXPECT_TRUE(layer->isScheduled("b"));
+    EXPECT_FALSE(layer->isScheduled("c"));
+    layer->unscheduleAll();
+    EXPECT_FALSE(layer->isScheduled("a"));
+    EXPECT_FALSE(layer->isScheduled("b"));
+}
+
+TEST_F(Timers, EmptyCallbackIsRefused) {
+    layer->scheduleOnce("none", nullptr, 0);
+    EXPECT_FALSE(layer->isScheduled("none"));
+    frames(1);
+}
+
+}  // namespace
+}  // namespace enginetest
