@@ -1,0 +1,110 @@
+#include "screens/rate_us_popup_screen.h"
+
+#include <array>
+
+#include "app/admob_helper.h"
+#include "app/game_state.h"
+#include "engine/actions.h"
+#include "engine/menu.h"
+#include "engine/settings_store.h"
+#include "engine/sprite.h"
+#include "screens/button_menu.h"
+#include "screens/sound_effect.h"
+
+namespace {
+
+constexpr engine::Vec2 kParked{2000, 2000};
+constexpr const char* kFont = "fonts/Marker Felt.ttf";
+constexpr float kFontSize = 40;
+constexpr int kRateUnlocked = 2;
+
+struct LabelRow {
+    const char* text;
+    engine::Vec2 position;
+};
+constexpr std::array<LabelRow, 2> kLabels{{
+    {"To Unlock This View", {384.998f, 605.857f}},
+    {"Rate This Game", {384.998f, 550}},
+}};
+
+}  // namespace
+
+bool Rate_Us_Popup_screen::init() {
+    if (!Screen::init()) {
+        return false;
+    }
+    commonOpening();
+    const auto at = [this](engine::Vec2 design) {
+        return engine::Vec2(design.x * factor_x, design.y * factor_y);
+    };
+
+    // A full-screen button: its menu takes every touch that misses the two buttons, so the
+    // screen underneath does not react while the popup shows.
+    const ButtonLayout backgroundLayout{
+        "level_Background.png", kBackgroundTag, factor_x, factor_y, at({384, 512}), 0};
+    ButtonMenu background = addButtonMenu(
+        this, backgroundLayout, [this](engine::MenuItem* item) { Button_TouchMethod(item); });
+    background_ = background.item;
+    elements_.push_back(background.menu);
+
+    auto frame = engine::Sprite::create("rate_popup.png");
+    frame->setPosition(at({384, 512}));
+    frame->setScale(factor_x, factor_y);
+    elements_.push_back(add(std::move(frame), 0));
+
+    for (const LabelRow& row : kLabels) {
+        auto label = engine::Label::createWithTTF(row.text, kFont, kFontSize);
+        label->setColor({255, 255, 255});
+        label->setPosition(at(row.position));
+        elements_.push_back(add(std::move(label), 0));
+    }
+
+    const ButtonLayout rateLayout{"rateus_button.png",      kRateTag,
+                                  0.9f * factor_x,          0.9f * factor_y,
+                                  at({293.144f, 391.198f}), 0};
+    ButtonMenu rate =
+        addButtonMenu(this, rateLayout, [this](engine::MenuItem* item) { rate_TouchMethod(item); });
+    rate_ = rate.item;
+    rate_->runAction(engine::act::repeatForever(
+        engine::act::seq(engine::act::scaleTo(0.8, 0.85f), engine::act::scaleTo(0.8, 0.9f))));
+    elements_.push_back(rate.menu);
+
+    const ButtonLayout closeLayout{"Setting_close.png",      kCloseTag,
+                                   0.8f * factor_x,          0.8f * factor_y,
+                                   at({481.836f, 391.198f}), 0};
+    ButtonMenu close = addButtonMenu(this, closeLayout,
+                                     [this](engine::MenuItem* item) { cancel_TouchMethod(item); });
+    close_ = close.item;
+    close.menu->setScale(factor_x, factor_y);
+    elements_.push_back(close.menu);
+
+    shown_ = true;
+    startBannerChain();
+    wireTouch();
+    wireBackKey();
+    return true;
+}
+
+void Rate_Us_Popup_screen::clear() {
+    for (engine::Node* element : elements_) {
+        element->setPosition(kParked);
+    }
+    shown_ = false;
+}
+
+void Rate_Us_Popup_screen::rate_TouchMethod(engine::MenuItem*) {
+    playScreenEffect("click.mp3");
+    AdmobHelper::rateUs();
+    gs::chack_lock = engine::SettingsStore::getInstance();
+    gs::chack_lock->setIntegerForKey(gs::kKeyChackLockLevel, kRateUnlocked);
+    gs::chack_lock->flush();
+    gs::get_rateus_item = kRateUnlocked;
+    clear();
+}
+
+void Rate_Us_Popup_screen::cancel_TouchMethod(engine::MenuItem*) {
+    playScreenEffect("click.mp3");
+    clear();
+}
+
+void Rate_Us_Popup_screen::Button_TouchMethod(engine::MenuItem*) {}

@@ -1,0 +1,49 @@
+#pragma once
+// The popup the activity selection lays over itself when the locked dress-up picture is tapped:
+// rating the game unlocks that activity for good; closing only clears the popup.
+#include <vector>
+
+#include "app/screen.h"
+
+namespace engine {
+class Label;
+class Menu;
+class MenuItem;
+class MenuItemImage;
+class Node;
+class Sprite;
+}  // namespace engine
+
+class Rate_Us_Popup_screen : public Screen {
+public:
+    static constexpr int kBackgroundTag = 1000;
+    static constexpr int kRateTag = 2000;
+    static constexpr int kCloseTag = 3000;
+
+    Rate_Us_Popup_screen() : Screen("Rate_Us_Popup_screen") {}
+    bool init() override;
+
+    // Rates the game, saves the unlock and clears the popup.
+    void rate_TouchMethod(engine::MenuItem* item);
+    // Clears the popup; nothing is saved.
+    void cancel_TouchMethod(engine::MenuItem* item);
+    // The full-screen background's handler: takes the touch and does nothing.
+    void Button_TouchMethod(engine::MenuItem* item);
+
+    engine::MenuItemImage* rateButton() const { return rate_; }
+    engine::MenuItemImage* closeButton() const { return close_; }
+    engine::MenuItemImage* backgroundButton() const { return background_; }
+    // Whether the popup still shows (no button pressed yet).
+    bool isShown() const { return shown_; }
+    // The elements that clearing moves away: background menu, frame, labels, button menus.
+    const std::vector<engine::Node*>& elements() const { return elements_; }
+
+private:
+    void clear();
+
+    engine::MenuItemImage* background_ = nullptr;
+    engine::MenuItemImage* rate_ = nullptr;
+    engine::MenuItemImage* close_ = nullptr;
+    std::vector<engine::Node*> elements_;
+    bool shown_ = false;
+};
