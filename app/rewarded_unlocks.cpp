@@ -1,17 +1,12 @@
 // The rewarded-video callback: the host's native method and the unlock work it hands to the
 // engine's main thread.
-#include <jni.h>
-
 #include "app/admob_helper.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
+#include "app/host_native.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
-
-#ifndef VELLUMIRE_CALLCPP_SYMBOL
-#error "VELLUMIRE_CALLCPP_SYMBOL (the JNI name of the host's callCppMethod) is set by the build"
-#endif
 
 void apply_rewarded_unlocks() {
     engine::SettingsStore* store = engine::SettingsStore::getInstance();
@@ -30,6 +25,6 @@ void post_rewarded_unlocks() {
 
 // The host activity's native method `callCppMethod`, called when a rewarded video was watched to
 // the end, on a thread of the host's choosing.
-extern "C" JNIEXPORT void JNICALL VELLUMIRE_CALLCPP_SYMBOL(JNIEnv*, jobject) {
+void VELLUMIRE_CALLCPP_SYMBOL(JNIEnv*, jobject) {
     post_rewarded_unlocks();
 }

@@ -6,6 +6,7 @@
 #include "app/admob_helper.h"
 #include "app/game_application.h"
 #include "app/game_state.h"
+#include "app/host_native.h"
 #include "app/screen.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -21,7 +22,7 @@ namespace player {
 
 // Turns what the engine reports into trace events.
 class Driver::Observer : public engine::EngineObserver {
-  public:
+public:
     explicit Observer(Driver& d) : d_(d) {}
     void onEffect(const std::string& file, bool loop) override {
         d_.record({{"type", "effect"}, {"file", file}, {"loop", loop}});
@@ -50,7 +51,7 @@ class Driver::Observer : public engine::EngineObserver {
         d_.record({{"type", "input"}, {"enabled", enabled}});
     }
 
-  private:
+private:
     Driver& d_;
 };
 
@@ -212,11 +213,12 @@ void Driver::foreground() {
 
 void Driver::reward(bool fromOtherThread) {
     launch();
+    // The same entry point the host activity calls; it ignores its JNI arguments.
     if (fromOtherThread) {
-        std::thread host([] { post_rewarded_unlocks(); });
+        std::thread host([] { VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr); });
         host.join();
     } else {
-        post_rewarded_unlocks();
+        VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr);
     }
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+// The native methods the host activity calls, under their JNI names.
+#include <jni.h>
+
+#ifndef VELLUMIRE_CALLCPP_SYMBOL
+#error "VELLUMIRE_CALLCPP_SYMBOL (the JNI name of the host's callCppMethod) is set by the build"
+#endif
+
+// `callCppMethod`: a rewarded video was watched to the end. Callable on any thread: it posts the
+// unlock work to the engine's main thread and returns at once.
+extern "C" JNIEXPORT void JNICALL VELLUMIRE_CALLCPP_SYMBOL(JNIEnv* env, jobject self);
