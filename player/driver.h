@@ -38,7 +38,7 @@ struct DriverOptions {
 };
 
 class Driver {
-  public:
+public:
     // A fresh "process": engine, services and game globals back to their start.
     Driver();
     ~Driver();
@@ -94,7 +94,7 @@ class Driver {
     // Log texts since event index `from`.
     std::vector<std::string> logTexts(size_t from = 0) const;
 
-  private:
+private:
     class Observer;
     std::unique_ptr<Observer> observer_;
     engine::InProcessHost* host_ = nullptr;

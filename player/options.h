@@ -13,6 +13,8 @@ struct Options {
     std::string recordPath;                // play: write what was played as a script
     uint32_t seed = 1;
     double scale = 0.5;  // shots and window relative to 768 x 1024
+    // play (QA, --exit-after-frames N): close the window by itself after N frames; 0 = never.
+    int64_t exitAfterFrames = 0;
 };
 
 }  // namespace player

@@ -30,6 +30,7 @@
 namespace engine {
 class Scene;
 class Node;
+struct PlaceholderLook;
 }  // namespace engine
 
 namespace player {
@@ -72,6 +73,12 @@ private:
     cairo_surface_t* surface_;
     std::map<std::string, cairo_surface_t*> art_;
 };
+
+// Draws the placeholder of an image of w x h user units into the box (0, 0, w, h) of the current
+// user space of `cr` (y down): the look's shape filled with its colour (alpha times `alpha`),
+// a darker one-pixel edge, and the look's label in the middle when it fits and is readable.
+void drawPlaceholder(cairo_t* cr, const engine::PlaceholderLook& look, double w, double h,
+                     double alpha);
 
 // Draws `scene` (null: an empty frame) into a 768 x 1024 frame scaled by `scale` and writes it
 // as a PNG file. False with a message when the file cannot be written.

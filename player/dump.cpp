@@ -1,0 +1,78 @@
+#include "player/dump.h"
+
+#include <fstream>
+
+#include "engine/layer.h"
+#include "engine/node.h"
+#include "player/scene_query.h"
+#include "player/trace.h"
+
+namespace player {
+
+namespace {
+
+std::string screenClassOf(const engine::Node& node) {
+    switch (node.kind()) {
+        case engine::NodeKind::Layer:
+        case engine::NodeKind::ColorLayer:
+            return static_cast<const engine::Layer&>(node).getScreenClass();
+        default:
+            return "";
+    }
+}
+
+nlohmann::ordered_json pair(float a, float b) {
+    return nlohmann::ordered_json::array({stableNumber(a), stableNumber(b)});
+}
+
+}  // namespace
+
+nlohmann::ordered_json dumpNode(const engine::Node& node) {
+    const engine::Rect box = screenBox(node);
+    nlohmann::ordered_json out;
+    out["kind"] = kindName(node);
+    out["image"] = imageOf(node);
+    out["class"] = screenClassOf(node);
+    out["x"] = stableNumber(node.getPositionX());
+    out["y"] = stableNumber(node.getPositionY());
+    out["z"] = node.getLocalZOrder();
+    out["tag"] = node.getTag();
+    out["anchor"] = pair(node.getAnchorPoint().x, node.getAnchorPoint().y);
+    out["scale_x"] = stableNumber(node.getScaleX());
+    out["scale_y"] = stableNumber(node.getScaleY());
+    out["rotation"] = stableNumber(node.getRotation());
+    out["opacity"] = node.getOpacity();
+    out["visible"] = node.isVisible();
+    out["box"] = {stableNumber(box.minX()), stableNumber(box.minY()), stableNumber(box.maxX()),
+                  stableNumber(box.maxY())};
+    nlohmann::ordered_json children = nlohmann::ordered_json::array();
+    for (const engine::Node* child : node.sortedChildren()) {
+        children.push_back(dumpNode(*child));
+    }
+    out["children"] = std::move(children);
+    return out;
+}
+
+nlohmann::ordered_json dumpScene(const engine::Scene* scene) {
+    nlohmann::ordered_json out;
+    out["scene"] = scene != nullptr ? scene->screenClass() : "";
+    out["root"] = scene != nullptr ? dumpNode(*scene) : nlohmann::ordered_json();
+    return out;
+}
+
+bool writeDump(const engine::Scene* scene, const std::string& path, std::string* error) {
+    const std::string text =
+        dumpScene(scene).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) {
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+    }
+    if (!file) {
+        *error = "cannot write the dump " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace player

@@ -1,0 +1,21 @@
+#pragma once
+// The scene dump: the running scene graph as a JSON object {scene, root}, every node with its
+// kind, image, class, transform, visibility, box on the screen and children in draw order.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+
+namespace player {
+
+nlohmann::ordered_json dumpNode(const engine::Node& node);
+// {"scene": screen class, "root": the scene's tree}; a null scene gives "" and null.
+nlohmann::ordered_json dumpScene(const engine::Scene* scene);
+// Writes dumpScene as indented JSON. False with a message when the file cannot be written.
+bool writeDump(const engine::Scene* scene, const std::string& path, std::string* error);
+
+}  // namespace player

@@ -1,0 +1,14 @@
+// The desktop player: `vellumire`, `vellumire run SCRIPT`, `vellumire play` (see --help).
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "player/cli.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const player::Console console{std::cout, std::cerr, isatty(STDOUT_FILENO) != 0};
+    return player::runCli(args, console);
+}

@@ -1,0 +1,255 @@
+#include "player/play_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/settings_store.h"
+#include "player/dump.h"
+#include "player/render.h"
+#include "player/runner.h"
+
+namespace player {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json storeObject() {
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& [key, v] : engine::SettingsStore::getInstance()->values()) {
+        if (v.type == engine::SettingsStore::Value::Type::Bool) {
+            store[key] = v.boolValue;
+        } else {
+            store[key] = v.intValue;
+        }
+    }
+    return store;
+}
+
+// A key a script line can carry: not empty, no quote, no control character.
+bool scriptableKey(const std::string& key) {
+    return !key.empty() && std::none_of(key.begin(), key.end(), [](char c) {
+        return c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+}
+
+double held(double v, double max) {
+    return std::isfinite(v) ? std::clamp(v, 0.0, max) : 0.0;
+}
+
+}  // namespace
+
+PlaySession::PlaySession(Options options) : options_(std::move(options)) {}
+
+PlaySession::~PlaySession() {
+    std::string ignored;
+    finish(&ignored);
+}
+
+bool PlaySession::start(std::string* error) {
+    if (started_) {
+        return true;
+    }
+    if (!(options_.scale > 0 && options_.scale <= kMaxScale)) {
+        *error = "the scale must be above 0 and at most " + std::to_string(kMaxScale);
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(options_.outDir, ec);
+    if (ec || !fs::is_directory(options_.outDir)) {
+        *error =
+            "cannot make the output folder " + options_.outDir + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    if (!trace_.open(tracePathOf(options_), error)) {
+        return false;
+    }
+    driver_.setEventListener([this](const TraceEvent& e) { trace_.write(e); });
+    DriverOptions driverOptions;
+    driverOptions.storePath = storePathOf(options_);
+    driverOptions.assetsDir = options_.assetsDir;
+    driverOptions.seed = options_.seed;
+    if (!driver_.start(driverOptions, error)) {
+        driver_.setEventListener(nullptr);
+        std::string ignored;
+        trace_.close(&ignored);
+        return false;
+    }
+    started_ = true;
+    recorder_.seed(options_.seed);
+    // The settings the session starts from are written again, one key and flush at a time, as
+    // the recording's store lines do before a replay launches.
+    engine::SettingsStore* store = engine::SettingsStore::getInstance();
+    const auto values = store->values();
+    for (const auto& [key, v] : values) {
+        if (!scriptableKey(key)) {
+            continue;
+        }
+        if (v.type == engine::SettingsStore::Value::Type::Bool) {
+            store->setBoolForKey(key, v.boolValue);
+            recorder_.storeBool(key, v.boolValue);
+        } else {
+            store->setIntegerForKey(key, v.intValue);
+            recorder_.storeInt(key, v.intValue);
+        }
+        if (!store->flush()) {
+            *error = "the settings file " + storePathOf(options_) + " could not be written";
+            return false;
+        }
+    }
+    driver_.launch();
+    recorder_.launch();
+    return true;
+}
+
+engine::Vec2 PlaySession::toEngine(double px, double py) const {
+    const double x = held(px / options_.scale, kDesignWidth);
+    const double y = held(kDesignHeight - py / options_.scale, kDesignHeight);
+    return Recorder::rounded({static_cast<float>(x), static_cast<float>(y)});
+}
+
+void PlaySession::mouseDown(double px, double py) {
+    if (!started_ || finished_ || pressed_) {
+        return;
+    }
+    const engine::Vec2 p = toEngine(px, py);
+    pressed_ = true;
+    lastPoint_ = p;
+    recorder_.down(p);
+    driver_.touchDown(0, p);
+}
+
+void PlaySession::mouseMove(double px, double py) {
+    if (!pressed_ || finished_) {
+        return;
+    }
+    const engine::Vec2 p = toEngine(px, py);
+    if (p == lastPoint_) {
+        return;
+    }
+    lastPoint_ = p;
+    recorder_.move(p);
+    driver_.touchMove(0, p);
+}
+
+void PlaySession::mouseUp(double px, double py) {
+    if (!pressed_ || finished_) {
+        return;
+    }
+    const engine::Vec2 p = toEngine(px, py);
+    pressed_ = false;
+    lastPoint_ = p;
+    recorder_.up(p);
+    driver_.touchUp(0, p);
+}
+
+bool PlaySession::key(PlayKey key, std::string* message) {
+    if (!started_ || finished_) {
+        if (message != nullptr) {
+            *message = "the session is not running";
+        }
+        return false;
+    }
+    switch (key) {
+        case PlayKey::Back:
+            recorder_.back();
+            driver_.back();
+            break;
+        case PlayKey::Background:
+            recorder_.background();
+            driver_.background();
+            break;
+        case PlayKey::Foreground:
+            recorder_.foreground();
+            driver_.foreground();
+            break;
+        case PlayKey::Reward:
+            recorder_.reward();
+            driver_.reward(false);
+            break;
+        case PlayKey::Shot:
+            return writeShotFile(message);
+        case PlayKey::Dump:
+            return writeDumpFile(message);
+    }
+    if (message != nullptr) {
+        message->clear();
+    }
+    return true;
+}
+
+std::string PlaySession::outputFile(const char* stem, int number, const char* extension) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%03d.%s", stem, number, extension);
+    return name;
+}
+
+bool PlaySession::writeShotFile(std::string* message) {
+    const std::string name = outputFile("shot", ++shots_, "png");
+    const std::string path = (fs::path(options_.outDir) / name).string();
+    std::string error;
+    if (!writeShot(driver_.scene(), options_.scale, path, &error)) {
+        if (message != nullptr) {
+            *message = error;
+        }
+        return false;
+    }
+    recorder_.shot(name);
+    if (message != nullptr) {
+        *message = "shot " + path;
+    }
+    return true;
+}
+
+bool PlaySession::writeDumpFile(std::string* message) {
+    const std::string name = outputFile("dump", ++dumps_, "json");
+    const std::string path = (fs::path(options_.outDir) / name).string();
+    std::string error;
+    if (!writeDump(driver_.scene(), path, &error)) {
+        if (message != nullptr) {
+            *message = error;
+        }
+        return false;
+    }
+    recorder_.dump(name);
+    if (message != nullptr) {
+        *message = "dump " + path;
+    }
+    return true;
+}
+
+void PlaySession::frame() {
+    if (!started_ || finished_) {
+        return;
+    }
+    recorder_.frame();
+    driver_.frames(1);
+    ++framesRun_;
+}
+
+bool PlaySession::finish(std::string* error) {
+    if (!started_ || finished_) {
+        return true;
+    }
+    if (pressed_) {
+        pressed_ = false;
+        recorder_.up(lastPoint_);
+        driver_.touchUp(0, lastPoint_);
+    }
+    finished_ = true;
+    driver_.record({{"type", "end"}, {"scene", driver_.sceneName()}, {"store", storeObject()}});
+    driver_.setEventListener(nullptr);
+    bool ok = trace_.close(error);
+    if (!options_.recordPath.empty()) {
+        std::string recordError;
+        if (!recorder_.write(options_.recordPath, &recordError)) {
+            *error = ok ? recordError : *error + "; " + recordError;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace player

@@ -1,0 +1,49 @@
+#pragma once
+// Writes what was played in the window as a script that `vellumire run` replays to the same
+// trace: the start (seed, the settings the session began with, launch), then every event in
+// order with the frames stepped between them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace player {
+
+class Recorder {
+public:
+    // Engine coordinates as the script carries them: rounded to 3 decimals, and read back the
+    // way the script parser reads them, so the game gets exactly what a replay will give it.
+    static engine::Vec2 rounded(engine::Vec2 p);
+    // "X Y" with 3 decimals.
+    static std::string pointText(engine::Vec2 p);
+
+    void seed(uint32_t seed);
+    void storeInt(const std::string& key, int value);
+    void storeBool(const std::string& key, bool value);
+    void launch() { line("launch"); }
+    // One frame stepped; consecutive frames become one "frames N" line.
+    void frame() { ++pendingFrames_; }
+    void down(engine::Vec2 p) { line("down " + pointText(p)); }
+    void move(engine::Vec2 p) { line("move " + pointText(p)); }
+    void up(engine::Vec2 p) { line("up " + pointText(p)); }
+    void back() { line("back"); }
+    void background() { line("background"); }
+    void foreground() { line("foreground"); }
+    void reward() { line("reward"); }
+    void shot(const std::string& file) { line("shot " + quoted(file)); }
+    void dump(const std::string& file) { line("dump " + quoted(file)); }
+
+    // The script so far (frames not yet written included).
+    std::string text() const;
+    // Writes text() to `path`. False with a message when it cannot be written.
+    bool write(const std::string& path, std::string* error) const;
+
+private:
+    static std::string quoted(const std::string& word);
+    void line(std::string command);
+    std::vector<std::string> lines_;
+    int64_t pendingFrames_ = 0;
+};
+
+}  // namespace player

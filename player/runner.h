@@ -1,0 +1,46 @@
+#pragma once
+// Runs a parsed script headless on a fresh driver: writes the trace as it goes, takes the shots
+// and dumps into the output folder and checks the expects.
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "player/driver.h"
+#include "player/options.h"
+#include "player/script.h"
+#include "player/tour_report.h"
+
+namespace player {
+
+struct RunHooks {
+    // Called before each command runs, with its index and the number of commands.
+    std::function<void(size_t index, size_t count, const ScriptCommand& command)> progress;
+    // Failed expects are told here, one "FILE:LINE: ..." line each; null for none.
+    std::ostream* messages = nullptr;
+};
+
+struct RunResult {
+    // 0: ran to its end and every expect held; 1: an expect failed; 2: could not start, or the
+    // trace could not be written (`error` says why).
+    int exitCode = 0;
+    std::string error;
+    int expectsHeld = 0;
+    int expectsFailed = 0;
+    std::vector<ShotRecord> shots;
+    std::vector<std::string> scenes;  // screen class of every scene that ran, in order
+    std::vector<TraceEvent> events;   // the whole trace
+    std::string finalScene;
+    std::string tracePath;
+    std::string storePath;
+};
+
+// The trace file and the settings file the options name (defaults inside the output folder).
+std::string tracePathOf(const Options& options);
+std::string storePathOf(const Options& options);
+
+// Runs `script` (which must have parsed without errors). Creates the output folder when missing.
+RunResult runScript(const Script& script, const Options& options, const RunHooks& hooks = {});
+
+}  // namespace player

@@ -1,0 +1,92 @@
+#pragma once
+// The player's script language: one command a line, parsed and checked as a whole before
+// anything runs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace player {
+
+enum class CommandKind {
+    Seed,
+    StoreInt,
+    StoreBool,
+    Host,
+    Launch,
+    Goto,
+    Wait,
+    Frames,
+    Down,
+    Move,
+    Up,
+    Tap,
+    TapImage,
+    Drag,
+    Back,
+    Background,
+    Foreground,
+    Reward,
+    Shot,
+    Dump,
+    ExpectScene,
+    ExpectLog,
+    ExpectKey,
+};
+
+enum class HostMode { Present, Absent, Answer };
+
+// A settings value as a script writes it: a whole number or true / false.
+struct StoreValue {
+    bool isBool = false;
+    int intValue = 0;
+    bool boolValue = false;
+};
+
+// One parsed command. Only the fields its kind uses are set.
+struct ScriptCommand {
+    CommandKind kind = CommandKind::Launch;
+    int line = 0;      // 1-based line in the script file
+    std::string text;  // the line as written, without comment and outer spaces
+
+    std::string name;  // KEY, METHOD, CLASS, image NAME, FILE or log TEXT
+    std::string sig;   // host: SIG
+    HostMode hostMode = HostMode::Present;
+    double number = 0;      // wait: seconds; host answer: V
+    int64_t count = 0;      // seed, frames, tap-image N, drag STEPS, touch id
+    engine::Vec2 from, to;  // touch point (from); drag start and end
+    bool flag = false;      // reward thread
+    StoreValue value;       // store-int, store-bool, expect-key
+};
+
+struct Script {
+    std::string fileName;
+    std::vector<ScriptCommand> commands;
+};
+
+struct ParseResult {
+    Script script;
+    // One message per bad line, each "FILE:LINE: what is wrong"; empty when the script is good.
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+// Longest `wait` and `frames` a script may ask for in one command.
+inline constexpr double kMaxWaitSeconds = 3600;
+inline constexpr int64_t kMaxFrames = 216000;
+// Largest coordinate a script may give (engine points).
+inline constexpr double kMaxCoordinate = 1e6;
+
+ParseResult parseScript(std::string_view text, const std::string& fileName);
+
+// Splits one line into words: spaces and tabs separate, a word with spaces is written in double
+// quotes, '#' at the start of a word starts a comment. False with a message on a bad line.
+bool splitWords(std::string_view line, std::vector<std::string>* words, std::string* error);
+
+// A file name for a shot or dump inside the output folder: relative, not empty, no ".."
+// component and no control characters, ending in `extension` after a non-empty stem.
+bool isSafeOutputName(const std::string& name, const std::string& extension, std::string* why);
+
+}  // namespace player

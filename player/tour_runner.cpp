@@ -1,0 +1,110 @@
+#include "player/tour_runner.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "player/runner.h"
+#include "player/script.h"
+#include "player/tour_report.h"
+
+namespace player {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kProgressWidth = 78;
+
+std::vector<std::string> distinct(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& n : names) {
+        bool seen = false;
+        for (const std::string& o : out) {
+            seen = seen || o == n;
+        }
+        if (!seen) {
+            out.push_back(n);
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) {
+        out += (out.empty() ? "" : ", ") + n;
+    }
+    return out;
+}
+
+void printSummary(std::ostream& os, const RunResult& r, const Options& options,
+                  const std::string& sheet, const std::string& report) {
+    const std::vector<std::string> scenes = distinct(r.scenes);
+    os << "Demo tour: " << scenes.size() << " screens visited (" << joined(scenes) << ")\n"
+       << "  shots: " << r.shots.size() << ", expects: " << r.expectsHeld << " held, "
+       << r.expectsFailed << " failed\n"
+       << "  output folder: " << options.outDir << "\n"
+       << "  trace:         " << (r.tracePath == "-" ? "standard output" : r.tracePath) << "\n"
+       << "  contact sheet: " << sheet << "\n"
+       << "  report:        " << report << "\n";
+}
+
+}  // namespace
+
+int runDemoTour(const Options& options, bool storeGiven, const Console& console) {
+    const std::string_view text = demoTourText();
+    if (text.empty()) {
+        console.err << "vellumire: the demo tour is not built into this program\n";
+        return 2;
+    }
+    const ParseResult parsed = parseScript(text, "demo_tour.txt");
+    if (!parsed.ok()) {
+        for (const std::string& e : parsed.errors) {
+            console.err << e << "\n";
+        }
+        return 2;
+    }
+    if (!storeGiven) {
+        const std::string store = storePathOf(options);
+        std::error_code ec;
+        fs::remove(store, ec);
+        fs::remove(store + ".bak", ec);
+    }
+
+    const bool traceOnStdout = tracePathOf(options) == "-";
+    std::ostream& summary = traceOnStdout ? console.err : console.out;
+    const bool showProgress = console.outIsTerminal && !traceOnStdout;
+    RunHooks hooks;
+    hooks.messages = &console.err;
+    if (showProgress) {
+        hooks.progress = [&console](size_t i, size_t n, const ScriptCommand& c) {
+            std::string line =
+                "[" + std::to_string(i + 1) + "/" + std::to_string(n) + "] " + c.text;
+            line.resize(kProgressWidth, ' ');
+            console.out << "\r" << line << std::flush;
+        };
+    }
+    const RunResult result = runScript(parsed.script, options, hooks);
+    if (showProgress) {
+        console.out << "\r" << std::string(kProgressWidth, ' ') << "\r" << std::flush;
+    }
+    if (result.exitCode == 2) {
+        console.err << "vellumire: " << result.error << "\n";
+        return 2;
+    }
+
+    const std::string sheet = (fs::path(options.outDir) / "tour.png").string();
+    const std::string report = (fs::path(options.outDir) / "report.html").string();
+    std::string error;
+    if (!writeContactSheet(options.outDir, result.shots, sheet, &error) ||
+        !writeReport(options.outDir, result.shots, result.events, report, &error)) {
+        console.err << "vellumire: " << error << "\n";
+        return 2;
+    }
+    printSummary(summary, result, options, sheet, report);
+    return result.exitCode;
+}
+
+}  // namespace player

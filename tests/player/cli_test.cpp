@@ -1,0 +1,255 @@
+// The command line: options, errors, --help and --version, and the real program end to end.
+#include "player/cli.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "temp_dir.h"
+
+namespace player {
+namespace {
+
+namespace fs = std::filesystem;
+
+Options opts(void (*set)(Options&)) {
+    Options o;
+    set(o);
+    return o;
+}
+
+TEST(CommandLine, GoodCommandLines) {
+    const struct {
+        std::vector<std::string> args;
+        Mode mode;
+        std::string script;
+        Options options;
+        bool storeGiven;
+    } cases[] = {
+        {{}, Mode::Tour, "", {}, false},
+        {{"run", "s.txt"}, Mode::Run, "s.txt", {}, false},
+        {{"run", "s.txt", "--out", "o", "--trace", "-", "--store", "st", "--assets", "a", "--seed",
+          "7", "--scale", "1"},
+         Mode::Run,
+         "s.txt",
+         opts([](Options& o) {
+             o.outDir = "o";
+             o.tracePath = "-";
+             o.storePath = "st";
+             o.assetsDir = "a";
+             o.seed = 7;
+             o.scale = 1;
+         }),
+         true},
+        {{"run", "s.txt", "--seed=4294967295", "--out=x"},
+         Mode::Run,
+         "s.txt",
+         opts([](Options& o) {
+             o.outDir = "x";
+             o.seed = 4294967295u;
+         }),
+         false},
+        {{"play", "--record", "r.txt", "--scale", "0.25"},
+         Mode::Play,
+         "",
+         opts([](Options& o) {
+             o.recordPath = "r.txt";
+             o.scale = 0.25;
+         }),
+         false},
+        {{"play", "--exit-after-frames", "120"},
+         Mode::Play,
+         "",
+         opts([](Options& o) { o.exitAfterFrames = 120; }),
+         false},
+        {{"--out", "elsewhere"},
+         Mode::Tour,
+         "",
+         opts([](Options& o) { o.outDir = "elsewhere"; }),
+         false},
+        {{"--help"}, Mode::Help, "", {}, false},
+        {{"-h"}, Mode::Help, "", {}, false},
+        {{"run", "--help"}, Mode::Help, "", {}, false},
+        {{"play", "--help"}, Mode::Help, "", {}, false},
+        {{"--version"}, Mode::Version, "", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandLine cl;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine(c.args, &cl, &error)) << error;
+        EXPECT_EQ(cl.mode, c.mode);
+        if (c.mode == Mode::Help || c.mode == Mode::Version) {
+            continue;
+        }
+        EXPECT_EQ(cl.scriptPath, c.script);
+        EXPECT_EQ(cl.options.outDir, c.options.outDir);
+        EXPECT_EQ(cl.options.tracePath, c.options.tracePath);
+        EXPECT_EQ(cl.options.storePath, c.options.storePath);
+        EXPECT_EQ(cl.options.assetsDir, c.options.assetsDir);
+        EXPECT_EQ(cl.options.recordPath, c.options.recordPath);
+        EXPECT_EQ(cl.options.seed, c.options.seed);
+        EXPECT_EQ(cl.options.scale, c.options.scale);
+        EXPECT_EQ(cl.options.exitAfterFrames, c.options.exitAfterFrames);
+        EXPECT_EQ(cl.storeGiven, c.storeGiven);
+    }
+}
+
+TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
+    const struct {
+        std::vector<std::string> args;
+        const char* fragment;
+    } cases[] = {
+        {{"run"}, "'run' needs a script file"},
+        {{"run", "--out", "o"}, "'run' needs a script file"},
+        {{"fly"}, "unknown command 'fly'"},
+        {{"run", "s", "--bogus", "1"}, "unknown option '--bogus'"},
+        {{"run", "s", "--out"}, "--out needs a value"},
+        {{"run", "s", "--out="}, "--out must not be empty"},
+        {{"run", "s", "extra"}, "unexpected argument 'extra'"},
+        {{"--seed", "-1"}, "--seed takes a whole number"},
+        {{"--seed", "x"}, "--seed takes a whole number"},
+        {{"--seed", "4294967296"}, "--seed takes a whole number"},
+        {{"--scale", "0"}, "--scale takes a number"},
+        {{"--scale", "5"}, "--scale takes a number"},
+        {{"--scale", "nan"}, "--scale takes a number"},
+        {{"--scale", "1x"}, "--scale takes a number"},
+        {{"run", "s", "--record", "r"}, "--record is only for 'vellumire play'"},
+        {{"--record", "r"}, "--record is only for 'vellumire play'"},
+        {{"play", "--exit-after-frames", "-5"}, "--exit-after-frames takes a whole number"},
+        {{"run", "s", "--exit-after-frames", "5"}, "only for 'vellumire play'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandLine cl;
+        std::string error;
+        EXPECT_FALSE(parseCommandLine(c.args, &cl, &error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(c.args, {out, err, false}), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(err.str().find(c.fragment), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("vellumire --help"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"--help"}, {out, err, false}), 0);
+    for (const char* part : {"vellumire run SCRIPT", "--record FILE", "tap-image NAME [N]",
+                             "count as a\nfailed expect", "exit status"}) {
+        EXPECT_NE(out.str().find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(err.str(), "");
+    std::ostringstream vout, verr;
+    EXPECT_EQ(runCli({"--version"}, {vout, verr, false}), 0);
+    EXPECT_EQ(vout.str().rfind("vellumire ", 0), 0u) << vout.str();
+}
+
+class CliRunTest : public ::testing::Test {
+protected:
+    int runCliWith(const std::string& script, std::vector<std::string> extra = {}) {
+        player_test::writeFile(dir_.path() / "s.txt", script);
+        std::vector<std::string> args = {"run", dir_ / "s.txt", "--out", dir_ / "out"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        out_.str("");
+        err_.str("");
+        return runCli(args, {out_, err_, false});
+    }
+
+    player_test::TempDir dir_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(CliRunTest, ABadScriptRunsNothing) {
+    EXPECT_EQ(runCliWith("launch\nwait 1\ntap 1\n"), 2);
+    EXPECT_NE(err_.str().find(dir_ / "s.txt" + ":3: "), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(dir_.path() / "out")) << "the output folder was made";
+}
+
+TEST_F(CliRunTest, AMissingScriptOrAnUnwritableStoreIsAnError) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"run", dir_ / "none.txt", "--out", dir_ / "out"}, {out, err, false}), 2);
+    EXPECT_NE(err.str().find("cannot read the script"), std::string::npos) << err.str();
+
+    player_test::writeFile(dir_.path() / "file", "x");
+    EXPECT_EQ(runCliWith("launch\n", {"--store", dir_ / "file/settings.txt"}), 2);
+    EXPECT_FALSE(err_.str().empty());
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(CliRunTest, FailedExpectsAreToldAndGiveExitOne) {
+    EXPECT_EQ(runCliWith("launch\nexpect-scene HelloWorld\nexpect-scene Loading_Screen\n"), 1);
+    EXPECT_NE(err_.str().find("s.txt:2: expect-scene HelloWorld"), std::string::npos) << err_.str();
+    EXPECT_NE(out_.str().find("1 expects held, 1 failed"), std::string::npos) << out_.str();
+}
+
+// Runs the real program through the shell; returns its exit status.
+int runProgram(const std::string& args, std::string* output = nullptr) {
+    const std::string command = std::string("'") + VELLUMIRE_PROGRAM + "' " + args;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        text.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    if (output != nullptr) {
+        *output = text;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, RunsAScriptEndToEnd) {
+    player_test::TempDir dir;
+    player_test::writeFile(dir.path() / "menu.txt",
+                           "# to the main menu\nwait 10.1\nexpect-scene HelloWorld\n"
+                           "shot menu.png\ndump menu.json\n");
+    const std::string out = dir / "out";
+    EXPECT_EQ(runProgram("run '" + (dir / "menu.txt") + "' --out '" + out + "' 2>&1"), 0);
+    for (const char* file : {"trace.jsonl", "settings.txt", "menu.png", "menu.json"}) {
+        EXPECT_TRUE(fs::exists(fs::path(out) / file)) << file;
+    }
+    const std::string trace = player_test::readFile(fs::path(out) / "trace.jsonl");
+    const size_t last = trace.rfind('\n', trace.size() - 2);
+    const auto end = nlohmann::json::parse(trace.substr(last + 1));
+    EXPECT_EQ(end["type"], "end");
+    EXPECT_EQ(end["scene"], "HelloWorld");
+    EXPECT_EQ(end["store"]["temp"], 1);
+
+    // The same script with a failing expect, and with the trace on standard output.
+    player_test::writeFile(dir.path() / "fail.txt", "launch\nexpect-scene HelloWorld\n");
+    std::string stdoutText;
+    EXPECT_EQ(
+        runProgram("run '" + (dir / "fail.txt") + "' --out '" + out + "' --trace - 2>/dev/null",
+                   &stdoutText),
+        1);
+    std::istringstream lines(stdoutText);
+    std::string line;
+    bool sawFailedExpect = false;
+    while (std::getline(lines, line)) {
+        ASSERT_TRUE(nlohmann::json::accept(line)) << "not a trace line: " << line;
+        const auto e = nlohmann::json::parse(line);
+        sawFailedExpect = sawFailedExpect || (e["type"] == "expect" && e["ok"] == false);
+    }
+    EXPECT_TRUE(sawFailedExpect);
+
+    EXPECT_EQ(runProgram("run '" + (dir / "fail.txt") + "' --scale 9 2>/dev/null"), 2);
+    EXPECT_EQ(runProgram("--help >/dev/null"), 0);
+}
+
+}  // namespace
+}  // namespace player

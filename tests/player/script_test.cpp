@@ -1,0 +1,269 @@
+// The script parser: every command with its arguments, and every kind of bad line refused with
+// its file and line before anything runs.
+#include "player/script.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace player {
+namespace {
+
+struct GoodCase {
+    const char* line;
+    CommandKind kind;
+    std::string name = "";
+    std::string sig = "";
+    HostMode hostMode = HostMode::Present;
+    double number = 0;
+    int64_t count = 0;
+    engine::Vec2 from = {};
+    engine::Vec2 to = {};
+    bool flag = false;
+    StoreValue value = {};
+};
+
+StoreValue intValue(int v) {
+    return {false, v, false};
+}
+StoreValue boolValue(bool b) {
+    return {true, 0, b};
+}
+
+const GoodCase kGood[] = {
+    {.line = "seed 42", .kind = CommandKind::Seed, .count = 42},
+    {.line = "seed 4294967295", .kind = CommandKind::Seed, .count = 4294967295LL},
+    {.line = "store-int temp 1",
+     .kind = CommandKind::StoreInt,
+     .name = "temp",
+     .value = intValue(1)},
+    {.line = "store-int chack_lock_level -3",
+     .kind = CommandKind::StoreInt,
+     .name = "chack_lock_level",
+     .value = intValue(-3)},
+    {.line = "store-bool makeuplens true",
+     .kind = CommandKind::StoreBool,
+     .name = "makeuplens",
+     .value = boolValue(true)},
+    {.line = "host getScaleLevel ()F answer 0.9",
+     .kind = CommandKind::Host,
+     .name = "getScaleLevel",
+     .sig = "()F",
+     .hostMode = HostMode::Answer,
+     .number = 0.9},
+    {.line = "host submitScore (J)V answer 12",
+     .kind = CommandKind::Host,
+     .name = "submitScore",
+     .sig = "(J)V",
+     .hostMode = HostMode::Answer,
+     .number = 12},
+    {.line = "host showVideo ()V absent",
+     .kind = CommandKind::Host,
+     .name = "showVideo",
+     .sig = "()V",
+     .hostMode = HostMode::Absent},
+    {.line = "host showVideo ()V present",
+     .kind = CommandKind::Host,
+     .name = "showVideo",
+     .sig = "()V",
+     .hostMode = HostMode::Present},
+    {.line = "launch", .kind = CommandKind::Launch},
+    {.line = "goto HelloWorld", .kind = CommandKind::Goto, .name = "HelloWorld"},
+    {.line = "wait 10", .kind = CommandKind::Wait, .number = 10},
+    {.line = "wait 0.25", .kind = CommandKind::Wait, .number = 0.25},
+    {.line = "frames 0", .kind = CommandKind::Frames},
+    {.line = "frames 3", .kind = CommandKind::Frames, .count = 3},
+    {.line = "down 100 200", .kind = CommandKind::Down, .from = {100, 200}},
+    {.line = "move 2 10.5 -20", .kind = CommandKind::Move, .count = 2, .from = {10.5f, -20}},
+    {.line = "up 1 0 0", .kind = CommandKind::Up, .count = 1},
+    {.line = "tap 384 200", .kind = CommandKind::Tap, .from = {384, 200}},
+    {.line = "tap-image \"Play Button.png\"",
+     .kind = CommandKind::TapImage,
+     .name = "Play Button.png",
+     .count = 1},
+    {.line = "tap-image Bird-1.png 3",
+     .kind = CommandKind::TapImage,
+     .name = "Bird-1.png",
+     .count = 3},
+    {.line = "drag 10 20 30 40 5",
+     .kind = CommandKind::Drag,
+     .count = 5,
+     .from = {10, 20},
+     .to = {30, 40}},
+    {.line = "back", .kind = CommandKind::Back},
+    {.line = "background", .kind = CommandKind::Background},
+    {.line = "foreground", .kind = CommandKind::Foreground},
+    {.line = "reward", .kind = CommandKind::Reward},
+    {.line = "reward thread", .kind = CommandKind::Reward, .flag = true},
+    {.line = "shot a.png", .kind = CommandKind::Shot, .name = "a.png"},
+    {.line = "shot shots/menu.png", .kind = CommandKind::Shot, .name = "shots/menu.png"},
+    {.line = "shot ..hidden.png", .kind = CommandKind::Shot, .name = "..hidden.png"},
+    {.line = "dump scene.json", .kind = CommandKind::Dump, .name = "scene.json"},
+    {.line = "expect-scene HelloWorld", .kind = CommandKind::ExpectScene, .name = "HelloWorld"},
+    {.line = "expect-log \"x= 1.000000  y = 2.000000\"",
+     .kind = CommandKind::ExpectLog,
+     .name = "x= 1.000000  y = 2.000000"},
+    {.line = "expect-log \"# not a comment\"",
+     .kind = CommandKind::ExpectLog,
+     .name = "# not a comment"},
+    {.line = "expect-log \"\"", .kind = CommandKind::ExpectLog},
+    {.line = "expect-key temp 1",
+     .kind = CommandKind::ExpectKey,
+     .name = "temp",
+     .value = intValue(1)},
+    {.line = "expect-key dress false",
+     .kind = CommandKind::ExpectKey,
+     .name = "dress",
+     .value = boolValue(false)},
+    {.line = "tap 1 2 # a comment", .kind = CommandKind::Tap, .from = {1, 2}},
+    {.line = "\ttap\t1\t2\r", .kind = CommandKind::Tap, .from = {1, 2}},
+};
+
+TEST(ScriptParse, EveryCommandDecodesItsArguments) {
+    for (const GoodCase& g : kGood) {
+        SCOPED_TRACE(g.line);
+        const ParseResult r = parseScript(g.line, "t.txt");
+        ASSERT_TRUE(r.ok()) << r.errors.front();
+        ASSERT_EQ(r.script.commands.size(), 1u);
+        const ScriptCommand& c = r.script.commands[0];
+        EXPECT_EQ(c.kind, g.kind);
+        EXPECT_EQ(c.line, 1);
+        EXPECT_EQ(c.name, g.name);
+        EXPECT_EQ(c.sig, g.sig);
+        EXPECT_EQ(c.hostMode, g.hostMode);
+        EXPECT_DOUBLE_EQ(c.number, g.number);
+        EXPECT_EQ(c.count, g.count);
+        EXPECT_EQ(c.from, g.from);
+        EXPECT_EQ(c.to, g.to);
+        EXPECT_EQ(c.flag, g.flag);
+        EXPECT_EQ(c.value.isBool, g.value.isBool);
+        EXPECT_EQ(c.value.intValue, g.value.intValue);
+        EXPECT_EQ(c.value.boolValue, g.value.boolValue);
+    }
+}
+
+struct BadCase {
+    const char* script;
+    int line;
+    const char* fragment;
+};
+
+const BadCase kBad[] = {
+    {"jump 1 2", 1, "unknown command 'jump'"},
+    {"tap 1", 1, "wrong number of words"},
+    {"tap 1 2 3", 1, "wrong number of words"},
+    {"launch now", 1, "wrong number of words"},
+    {"frames -1", 1, "out of range"},
+    {"frames x", 1, "not a whole number"},
+    {"frames 1.5", 1, "not a whole number"},
+    {"frames 99999999999999999999", 1, "out of range"},
+    {"wait -1", 1, "out of range"},
+    {"wait abc", 1, "not a number"},
+    {"wait nan", 1, "not a number"},
+    {"wait inf", 1, "not a number"},
+    {"wait 3601", 1, "out of range"},
+    {"wait 1s", 1, "not a number"},
+    {"tap 1e7 0", 1, "out of range"},
+    {"tap 0x10 0", 1, "not a number"},
+    {"seed -1", 1, "out of range"},
+    {"seed 4294967296", 1, "out of range"},
+    {"store-int temp x", 1, "neither a whole number"},
+    {"store-int temp true", 1, "use store-bool"},
+    {"store-int \"\" 1", 1, "KEY must not be empty"},
+    {"store-bool k 1", 1, "neither true nor false"},
+    {"host m ()V maybe", 1, "'present', 'absent' or 'answer V'"},
+    {"host m ()V answer", 1, "'present', 'absent' or 'answer V'"},
+    {"host m ()V answer x", 1, "not a number"},
+    {"host m ()V present 1", 1, "'present', 'absent' or 'answer V'"},
+    {"goto NoSuchScreen", 1, "no screen class 'NoSuchScreen'"},
+    {"tap-image x.png 0", 1, "out of range"},
+    {"drag 0 0 1 1 0", 1, "out of range"},
+    {"reward now", 1, "'thread'"},
+    {"down -1 0 0", 1, "out of range"},
+    {"expect-log \"unterminated", 1, "unterminated quote"},
+    {"expect-log a\"b", 1, "stray quote"},
+    {"expect-log \"a\"b", 1, "followed by a space"},
+    {"expect-key k maybe", 1, "neither a whole number nor true / false"},
+    {"shot /tmp/a.png", 1, "absolute"},
+    {"shot ../a.png", 1, "'..'"},
+    {"shot a/../../b.png", 1, "'..'"},
+    {"dump sub/../x.json", 1, "'..'"},
+    {"shot \"\"", 1, "empty"},
+    {"shot a.jpg", 1, "ending in .png"},
+    {"shot .png", 1, "ending in .png"},
+    {"shot dir/", 1, "ending in .png"},
+    {"dump a.png", 1, "ending in .json"},
+    {"dump x.json.txt", 1, "ending in .json"},
+    {"shot a\\b.png", 1, "backslash"},
+    {"wait 1\nseed 3", 2, "before the game is launched (line 1 launches it)"},
+    {"launch\nstore-int temp 1", 2, "before the game is launched"},
+    {"tap 1 2\nhost a ()V absent", 2, "before the game is launched"},
+    {"goto HelloWorld\nstore-bool k true", 2, "before the game is launched"},
+    {"launch\n\n# comment\nfrobnicate", 4, "unknown command"},
+    {"launch\r\nwait x\r\n", 2, "not a number"},
+};
+
+TEST(ScriptParse, BadLinesNameFileAndLine) {
+    for (const BadCase& b : kBad) {
+        SCOPED_TRACE(b.script);
+        const ParseResult r = parseScript(b.script, "bad.txt");
+        ASSERT_EQ(r.errors.size(), 1u);
+        const std::string prefix = "bad.txt:" + std::to_string(b.line) + ": ";
+        EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0];
+        EXPECT_NE(r.errors[0].find(b.fragment), std::string::npos) << r.errors[0];
+    }
+}
+
+TEST(ScriptParse, EveryBadLineIsReported) {
+    const ParseResult r = parseScript("launch\ntap 1\nwait 2\nshot ../x.png\nbogus\n", "s.txt");
+    ASSERT_EQ(r.errors.size(), 3u);
+    EXPECT_EQ(r.errors[0].rfind("s.txt:2: ", 0), 0u);
+    EXPECT_EQ(r.errors[1].rfind("s.txt:4: ", 0), 0u);
+    EXPECT_EQ(r.errors[2].rfind("s.txt:5: ", 0), 0u);
+}
+
+TEST(ScriptParse, ShotsAndExpectsDoNotLaunch) {
+    // Looking at the unlaunched game is allowed before the settings are prepared.
+    const ParseResult r = parseScript(
+        "shot before.png\ndump before.json\nexpect-scene \"\"\nexpect-key temp 1\n"
+        "store-int temp 1\nseed 3\nlaunch\n",
+        "s.txt");
+    EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front());
+}
+
+TEST(ScriptParse, KeepsLineNumbersAndTextAcrossCommentsAndBlankLines) {
+    const ParseResult r =
+        parseScript("# title\n\n  wait 1   # a second\n\ttap-image \"a b.png\"  2\n", "s.txt");
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.script.commands.size(), 2u);
+    EXPECT_EQ(r.script.commands[0].line, 3);
+    EXPECT_EQ(r.script.commands[0].text, "wait 1");
+    EXPECT_EQ(r.script.commands[1].line, 4);
+    EXPECT_EQ(r.script.commands[1].text, "tap-image \"a b.png\" 2");
+    EXPECT_EQ(r.script.fileName, "s.txt");
+}
+
+TEST(ScriptWords, QuotesAndComments) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"   # only a comment", {}},
+        {"a b  c", {"a", "b", "c"}},
+        {"a#b c", {"a#b", "c"}},
+        {"say \"two words\" \"\" x", {"say", "two words", "", "x"}},
+        {"a \"b # c\" # d", {"a", "b # c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> words;
+        std::string error;
+        ASSERT_TRUE(splitWords(c.line, &words, &error)) << error;
+        EXPECT_EQ(words, c.words);
+    }
+}
+
+}  // namespace
+}  // namespace player

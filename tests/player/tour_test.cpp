@@ -1,0 +1,52 @@
+// The built-in demo tour: embedded byte for byte, run on a fresh settings file every time, with
+// its contact sheet and report.
+#include "player/tour_runner.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "player/runner.h"
+#include "player/script.h"
+#include "temp_dir.h"
+
+namespace player {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DemoTour, IsEmbeddedByteForByteAndParses) {
+    const std::string source = player_test::readFile(VELLUMIRE_DEMO_TOUR_FILE);
+    ASSERT_FALSE(source.empty()) << "player/demo_tour.txt is missing";
+    EXPECT_EQ(std::string(demoTourText()), source);
+    const ParseResult parsed = parseScript(demoTourText(), "demo_tour.txt");
+    EXPECT_TRUE(parsed.ok()) << (parsed.errors.empty() ? "" : parsed.errors.front());
+}
+
+TEST(DemoTour, RunsOnAFreshSettingsFileAndWritesItsFiles) {
+    player_test::TempDir dir;
+    Options options;
+    options.outDir = dir / "tour";
+    // A settings file left by an earlier session that has had its first run.
+    ASSERT_EQ(runScript(parseScript("store-int temp 1\nstore-int temp2 1\n", "s").script, options)
+                  .exitCode,
+              0);
+
+    std::ostringstream out, err;
+    const int status = runDemoTour(options, false, {out, err, false});
+    EXPECT_EQ(status, 0) << err.str();
+    for (const char* file : {"trace.jsonl", "tour.png", "report.html", "settings.txt"}) {
+        EXPECT_TRUE(fs::exists(fs::path(options.outDir) / file)) << file;
+    }
+    // The first-run reset ran again: the old settings file was gone.
+    const std::string trace = player_test::readFile(fs::path(options.outDir) / "trace.jsonl");
+    EXPECT_NE(trace.find(R"("type":"store","key":"makeuplens")"), std::string::npos);
+    EXPECT_NE(out.str().find("screens visited"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("0 failed"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find('\r'), std::string::npos) << "a progress line off a terminal";
+}
+
+}  // namespace
+}  // namespace player

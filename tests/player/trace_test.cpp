@@ -1,0 +1,90 @@
+// Trace lines: the key order, stable numbers and the writer's errors.
+#include "player/trace.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace player {
+namespace {
+
+TraceEvent event(double t, uint64_t frame, nlohmann::json fields) {
+    TraceEvent e;
+    e.t = t;
+    e.frame = frame;
+    e.fields = std::move(fields);
+    return e;
+}
+
+TEST(TraceLine, TimeFrameTypeFirstThenFieldsWithStableNumbers) {
+    const struct {
+        TraceEvent e;
+        const char* line;
+    } cases[] = {
+        {event(7.0 / 60, 7,
+               {{"type", "touch"}, {"phase", "began"}, {"id", 0}, {"x", 0.1f}, {"y", 2.0f}}),
+         R"({"t":0.116667,"frame":7,"type":"touch","id":0,"phase":"began","x":0.1,"y":2.0})"},
+        {event(600 * (1.0 / 60), 600, {{"type", "scene"}, {"name", "HelloWorld"}}),
+         R"({"t":10.0,"frame":600,"type":"scene","name":"HelloWorld"})"},
+        {event(0, 0, {{"type", "volume"}, {"channel", "music"}, {"value", 0.5f}}),
+         R"({"t":0.0,"frame":0,"type":"volume","channel":"music","value":0.5})"},
+        {event(1, 60,
+               {{"type", "end"},
+                {"scene", "level_screen"},
+                {"store", {{"temp", 1}, {"dress", false}, {"odd", -1e-9}}}}),
+         R"({"t":1.0,"frame":60,"type":"end","scene":"level_screen","store":{"dress":false,"odd":0.0,"temp":1}})"},
+        {event(0, 0, {{"type", "log"}, {"tag", "main"}, {"text", "bad \xff byte"}}),
+         "{\"t\":0.0,\"frame\":0,\"type\":\"log\",\"tag\":\"main\",\"text\":\"bad \xEF\xBF\xBD "
+         "byte\"}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(traceLine(c.e), c.line);
+    }
+}
+
+TEST(TraceLine, StableNumberRoundsAndDropsNegativeZero) {
+    EXPECT_EQ(stableNumber(1.0 / 3), 0.333333);
+    EXPECT_EQ(stableNumber(2.0000004), 2.0);
+    EXPECT_EQ(stableNumber(-2.0000006), -2.000001);
+    const double z = stableNumber(-1e-9);
+    EXPECT_EQ(z, 0.0);
+    EXPECT_FALSE(std::signbit(z));
+    // Huge values are left alone rather than overflow the rounding.
+    EXPECT_EQ(stableNumber(1e300), 1e300);
+}
+
+TEST(TraceWriter, WritesOneLinePerEventAndReportsAnUnwritablePath) {
+    player_test::TempDir dir;
+    TraceWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(dir / "trace.jsonl", &error)) << error;
+    writer.write(event(0, 0, {{"type", "effects_stop"}}));
+    writer.write(event(0.5, 30, {{"type", "music_pause"}}));
+    ASSERT_TRUE(writer.close(&error)) << error;
+    EXPECT_EQ(player_test::readFile(dir / "trace.jsonl"),
+              "{\"t\":0.0,\"frame\":0,\"type\":\"effects_stop\"}\n"
+              "{\"t\":0.5,\"frame\":30,\"type\":\"music_pause\"}\n");
+
+    const std::string bad = dir / "no-such-folder/trace.jsonl";
+    EXPECT_FALSE(writer.open(bad, &error));
+    EXPECT_NE(error.find(bad), std::string::npos) << error;
+}
+
+TEST(TraceWriter, AFailedWriteIsReportedAtClose) {
+    TraceWriter writer;
+    std::string error;
+    if (!writer.open("/dev/full", &error)) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    for (int i = 0; i < 10000; ++i) {
+        writer.write(event(i, i, {{"type", "log"}, {"tag", "x"}, {"text", std::string(64, 'a')}}));
+    }
+    EXPECT_FALSE(writer.close(&error));
+    EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace player

@@ -1,0 +1,139 @@
+// The contact sheet and the HTML report of a tour.
+#include <gtest/gtest.h>
+
+#include "player/render_font.h"
+#include "player/tour_report.h"
+#include "render_test_support.h"
+
+namespace {
+
+using render_test::near;
+using render_test::Rgb;
+using render_test::TempDir;
+
+player::ShotRecord shot(const std::string& file, double t, const std::string& scene,
+                        size_t eventCount) {
+    player::ShotRecord r;
+    r.file = file;
+    r.t = t;
+    r.frame = static_cast<uint64_t>(t * 60);
+    r.scene = scene;
+    r.eventCount = eventCount;
+    return r;
+}
+
+player::TraceEvent logEvent(const std::string& text) {
+    player::TraceEvent e;
+    e.fields = {{"type", "log"}, {"tag", "game"}, {"text", text}};
+    return e;
+}
+
+TEST(ContactSheet, EveryShotIsAThumbnailInItsCell) {
+    TempDir dir;
+    const Rgb colours[] = {
+        {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {30, 200, 200}};
+    std::vector<player::ShotRecord> shots;
+    for (size_t i = 0; i < std::size(colours); ++i) {
+        const std::string name = "s" + std::to_string(i) + ".png";
+        render_test::writeSolidPng(dir.file(name), 384, 512, colours[i]);
+        shots.push_back(shot(name, 1.5 * static_cast<double>(i), "HelloWorld", i));
+    }
+    std::string error;
+    ASSERT_TRUE(player::writeContactSheet(dir.path().string(), shots, dir.file("tour.png"), &error))
+        << error;
+    cairo_surface_t* sheet = render_test::loadPng(dir.file("tour.png"));
+    ASSERT_NE(sheet, nullptr);
+    const player::SheetBox size = player::contactSheetSize(shots.size());
+    EXPECT_EQ(cairo_image_surface_get_width(sheet), size.width);
+    EXPECT_EQ(cairo_image_surface_get_height(sheet), size.height);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const player::SheetBox cell = player::contactSheetThumb(i, shots.size());
+        ASSERT_LE(cell.x + cell.width, size.width);
+        ASSERT_LE(cell.y + cell.height, size.height);
+        const Rgb got =
+            render_test::pixel(sheet, cell.x + cell.width / 2, cell.y + cell.height / 2);
+        EXPECT_TRUE(near(got, colours[i], 3)) << i << ": " << got;
+    }
+    // Five shots do not fit in one row: the fifth starts the second.
+    EXPECT_EQ(player::contactSheetThumb(4, 5).x, player::contactSheetThumb(0, 5).x);
+    EXPECT_GT(player::contactSheetThumb(4, 5).y, player::contactSheetThumb(3, 5).y);
+    cairo_surface_destroy(sheet);
+}
+
+TEST(ContactSheet, AMissingShotIsMarkedAndReported) {
+    TempDir dir;
+    render_test::writeSolidPng(dir.file("a.png"), 40, 40, {255, 0, 0});
+    {
+        std::ofstream junk(dir.file("junk.png"));
+        junk << "not a png";
+    }
+    const std::vector<player::ShotRecord> shots = {shot("a.png", 0, "Loading_Screen", 0),
+                                                   shot("gone.png", 1, "HelloWorld", 0),
+                                                   shot("junk.png", 2, "HelloWorld", 0)};
+    std::string error;
+    EXPECT_FALSE(
+        player::writeContactSheet(dir.path().string(), shots, dir.file("tour.png"), &error));
+    EXPECT_NE(error.find("gone.png"), std::string::npos) << error;
+    EXPECT_NE(error.find("junk.png"), std::string::npos) << error;
+    EXPECT_EQ(error.find("a.png,"), std::string::npos) << error;
+    cairo_surface_t* sheet = render_test::loadPng(dir.file("tour.png"));
+    ASSERT_NE(sheet, nullptr) << "the sheet is still written";
+    cairo_surface_destroy(sheet);
+
+    error.clear();
+    EXPECT_FALSE(
+        player::writeContactSheet(dir.path().string(), {}, dir.file("nope/tour.png"), &error));
+    EXPECT_NE(error.find("nope/tour.png"), std::string::npos) << error;
+}
+
+TEST(Report, SetsEachShotBesideTheEventsThatLedToIt) {
+    TempDir dir;
+    const std::vector<player::TraceEvent> events = {logEvent("first"), logEvent("second"),
+                                                    logEvent("third"), logEvent("fourth")};
+    const std::vector<player::ShotRecord> shots = {shot("one.png", 1, "Loading_Screen", 2),
+                                                   shot("two shots/2 & 3.png", 2, "HelloWorld", 3)};
+    std::string error;
+    ASSERT_TRUE(
+        player::writeReport(dir.path().string(), shots, events, dir.file("report.html"), &error))
+        << error;
+    const std::string html = render_test::readFile(dir.file("report.html"));
+    const size_t img1 = html.find("<img src=\"one.png\"");
+    const size_t img2 = html.find("<img src=\"two%20shots/2%20%26%203.png\"");
+    const size_t after = html.find("after the last shot");
+    ASSERT_NE(img1, std::string::npos) << html;
+    ASSERT_NE(img2, std::string::npos) << html;
+    ASSERT_NE(after, std::string::npos) << html;
+    const size_t first = html.find("first"), second = html.find("second");
+    const size_t third = html.find("third"), fourth = html.find("fourth");
+    EXPECT_TRUE(img1 < first && first < second && second < img2) << html;
+    EXPECT_TRUE(img2 < third && third < after && after < fourth) << html;
+    EXPECT_NE(html.find("2 &amp; 3.png"), std::string::npos) << "the caption is escaped";
+}
+
+TEST(Report, EscapesEveryText) {
+    TempDir dir;
+    const std::vector<player::TraceEvent> events = {
+        logEvent("<script>alert('x')</script> & \"quoted\""), logEvent("bad \xff byte")};
+    const std::vector<player::ShotRecord> shots = {shot("<b>.png", 0, "<i>scene</i>", 2)};
+    std::string error;
+    ASSERT_TRUE(
+        player::writeReport(dir.path().string(), shots, events, dir.file("report.html"), &error))
+        << error;
+    const std::string html = render_test::readFile(dir.file("report.html"));
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_EQ(html.find("<b>.png"), std::string::npos);
+    EXPECT_EQ(html.find("<i>scene"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert("), std::string::npos) << html;
+    EXPECT_NE(html.find("&lt;i&gt;scene&lt;/i&gt;"), std::string::npos) << html;
+    EXPECT_EQ(player::validUtf8(html), html) << "the page is valid UTF-8";
+}
+
+TEST(Report, APageThatCannotBeWrittenIsAnError) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(
+        player::writeReport(dir.path().string(), {}, {}, dir.file("no/report.html"), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
