@@ -41,8 +41,7 @@ struct Rect {
     }
     // Borders included: rectangles that only touch intersect.
     constexpr bool intersectsRect(const Rect& r) const {
-        return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() ||
-                 r.maxY() < minY());
+        return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
     }
     friend constexpr bool operator==(const Rect& a, const Rect& b) {
         return a.origin == b.origin && a.size == b.size;
