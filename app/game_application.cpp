@@ -5,8 +5,10 @@
 #include "app/game_log.h"
 #include "app/game_state.h"
 #include "app/screen.h"
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/settings_store.h"
 
 namespace {
@@ -106,4 +108,15 @@ void native_app_init(void*) {
 
 void destroy_app() {
     theApp().reset();
+}
+
+void reset_process() {
+    destroy_app();
+    engine::Director::reset();
+    engine::Audio::reset();
+    engine::SettingsStore::reset();
+    engine::TextureCache::reset();
+    engine::AssetPack::reset();
+    engine::seedRandom(1);
+    gs::resetGlobals();
 }

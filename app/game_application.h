@@ -17,3 +17,7 @@ public:
 // ends, or until destroy_app() in tests and the player).
 void native_app_init(void* env);
 void destroy_app();
+
+// Destroys the application and puts every engine service and game global back to the start of a
+// process, so that the player and the tests can launch again as a fresh process would.
+void reset_process();

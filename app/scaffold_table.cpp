@@ -13,7 +13,7 @@ using T = TouchWiring;
 using B = BackAction;
 
 // class, input on at build, keyboard, anchor (0.5, 1), touch, K, back, chain, D, T
-constexpr std::array<ScaffoldSpec, 11> kScaffold{{
+constexpr std::array<ScaffoldRow, 11> kScaffold{{
     {"Loading_Screen", true, K::AtBuild, true, T::BeganOnlyClaims, 0, B::ExitDialog, true, 5, 1},
     {"HelloWorld", false, K::AfterOneSecond, true, T::Full, 40, B::ExitDialog, true, 0, 0.5},
     {"level_screen", false, K::AtBuild, true, T::Full, 40, B::MainMenu, true, 0, 0},
@@ -31,13 +31,13 @@ constexpr std::array<ScaffoldSpec, 11> kScaffold{{
 }};
 
 // The row of a class the table does not know: no scaffold piece at all.
-constexpr ScaffoldSpec kUnknown{"", false, K::No, false, T::None, 0, B::None, false, 0, 0};
+constexpr ScaffoldRow kUnknown{"", false, K::No, false, T::None, 0, B::None, false, 0, 0};
 
 }  // namespace
 
-const ScaffoldSpec& scaffoldFor(const char* screenClass) {
+const ScaffoldRow& scaffoldFor(const char* screenClass) {
     if (screenClass != nullptr) {
-        for (const ScaffoldSpec& row : kScaffold) {
+        for (const ScaffoldRow& row : kScaffold) {
             if (std::strcmp(row.screenClass, screenClass) == 0) {
                 return row;
             }

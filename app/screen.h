@@ -15,7 +15,7 @@ enum class KeyboardOn { No, AtBuild, AfterOneSecond };
 enum class TouchWiring { None, BeganOnlyClaims, Full };
 enum class BackAction { None, ExitDialog, MainMenu, ActivitySelection };
 
-struct ScaffoldSpec {
+struct ScaffoldRow {
     const char* screenClass;
     bool inputOnAtBuild;
     KeyboardOn keyboard;
@@ -29,7 +29,7 @@ struct ScaffoldSpec {
 };
 
 // The scaffold table, one row per screen class.
-const ScaffoldSpec& scaffoldFor(const char* screenClass);
+const ScaffoldRow& scaffoldFor(const char* screenClass);
 
 class Screen : public engine::Layer {
 public:
@@ -57,14 +57,14 @@ public:
 
     // The building routine. Screens override it, call Screen::init() first (which initialises
     // the layer and returns false when that fails) and then build their content, using the
-    // pieces below in the order their Part gives.
+    // pieces below in the order the screen needs them.
     virtual bool init();
 
-    const ScaffoldSpec& spec() const { return *spec_; }
+    const ScaffoldRow& row() const { return *row_; }
 
     // ---- pieces of the building routine ---------------------------------------------------
-    // Input dispatch on (when the spec says so), keypad on (when at build), anchor (0.5, 1)
-    // (when the spec says so), window size and design factors.
+    // Input dispatch on (when the row says so), keypad on (when at build), anchor (0.5, 1)
+    // (when the row says so), window size and design factors.
     void commonOpening();
     void readWindowSize();  // W, H, factor_x, factor_y
     // Touch listener (one touch at a time, not swallowing) routed to the virtual handlers,
@@ -72,13 +72,13 @@ public:
     void wireTouch();
     // Keypad on (or after 1 s through set_keypad_enable) and the empty keyboard listener.
     void wireBackKey();
-    // Schedules delay_5_second once after the spec's D.
+    // Schedules delay_5_second once after the row's delay.
     void startBannerChain();
 
     // ---- touch helpers ---------------------------------------------------------------------
     // View to engine coordinates.
     static engine::Vec2 touchLocation(engine::Touch* touch);
-    // Location with the touch-y correction of the spec's K (unchanged when K is 0).
+    // Location with the touch-y correction of the row's K (unchanged when K is 0).
     engine::Vec2 correctedLocation(engine::Touch* touch) const;
     engine::Vec2 correctY(engine::Vec2 p) const;
 
@@ -86,7 +86,7 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
-    // Back key: "You pressed back button" and the spec's back action; other keys ignored.
+    // Back key: "You pressed back button" and the row's back action; other keys ignored.
     void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
 
     // ---- banner-scale chain and input pause --------------------------------------------------
@@ -107,7 +107,7 @@ protected:
     float factor_x = 0, factor_y = 0;
 
 private:
-    const ScaffoldSpec* spec_;
+    const ScaffoldRow* row_;
 };
 
 // A new scene of the screen class `name` ("HelloWorld", "level_screen", ...), or null when no

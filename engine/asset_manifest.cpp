@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/hex.h"
+
 namespace engine {
 
 // The manifest text, split into pieces by the build (assets/embed_manifest.cmake).
@@ -84,7 +86,7 @@ private:
         }
         unsigned v[4] = {0, 0, 0, 255};
         for (size_t i = 1; i < s.size(); ++i) {
-            const int d = hexValue(s[i]);
+            const int d = hexDigitValue(s[i]);
             if (d < 0) {
                 return false;
             }
@@ -93,19 +95,6 @@ private:
         *out = Color4B{static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
                        static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
         return true;
-    }
-
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
     }
 
     // A text field; absent gives `fallback`, any other type is an error.

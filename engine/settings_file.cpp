@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/crc32.h"
+#include "engine/hex.h"
 
 namespace engine {
 namespace {
@@ -15,19 +16,6 @@ constexpr size_t kChecksumDigits = 8;
 
 bool needsEscape(unsigned char c) {
     return c <= 0x20 || c == 0x7F || c == '%';
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 std::string hex8(uint32_t v) {
@@ -123,8 +111,8 @@ bool unescapeSettingsKey(std::string_view text, std::string* key) {
         if (i + 2 >= text.size()) {
             return false;
         }
-        const int hi = hexDigit(text[i + 1]);
-        const int lo = hexDigit(text[i + 2]);
+        const int hi = hexDigitValue(text[i + 1]);
+        const int lo = hexDigitValue(text[i + 2]);
         if (hi < 0 || lo < 0) {
             return false;
         }
@@ -169,7 +157,7 @@ bool decodeSettings(std::string_view text, SettingsValues* out, std::string* rea
     }
     uint32_t stored = 0;
     for (const char c : last.substr(kChecksumTag.size())) {
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c);
         if (d < 0) {
             *reason = "bad checksum line";
             return false;

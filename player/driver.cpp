@@ -55,24 +55,8 @@ private:
     Driver& d_;
 };
 
-namespace {
-
-// Puts every engine service and game global back to the start of a process.
-void resetProcess() {
-    destroy_app();
-    engine::Director::reset();
-    engine::Audio::reset();
-    engine::SettingsStore::reset();
-    engine::TextureCache::reset();
-    engine::AssetPack::reset();
-    engine::seedRandom(1);
-    gs::resetGlobals();
-}
-
-}  // namespace
-
 Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
-    resetProcess();
+    reset_process();
     auto host = std::make_unique<engine::InProcessHost>();
     host_ = host.get();
     engine::JavaBridge::install(std::move(host));
@@ -90,7 +74,7 @@ Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
 }
 
 Driver::~Driver() {
-    resetProcess();
+    reset_process();
     engine::Director::getInstance()->setSceneHook(nullptr);
     engine::setObserver(nullptr);
     engine::setLogSink(nullptr);
@@ -248,6 +232,18 @@ double Driver::time() const {
 
 uint64_t Driver::frame() const {
     return engine::Director::getInstance()->getTotalFrames();
+}
+
+void Driver::recordEnd(const std::string& scene) {
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& [key, v] : engine::SettingsStore::getInstance()->values()) {
+        if (v.type == engine::SettingsStore::Value::Type::Bool) {
+            store[key] = v.boolValue;
+        } else {
+            store[key] = v.intValue;
+        }
+    }
+    record({{"type", "end"}, {"scene", scene}, {"store", store}});
 }
 
 void Driver::record(nlohmann::json fields) {

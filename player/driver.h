@@ -91,6 +91,8 @@ public:
     }
     // Records an event made outside the engine (the script runner's expect and end).
     void record(nlohmann::json fields);
+    // Records the closing "end" event: the scene the run ended on and every stored value.
+    void recordEnd(const std::string& scene);
     // Log texts since event index `from`.
     std::vector<std::string> logTexts(size_t from = 0) const;
 

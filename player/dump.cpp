@@ -5,6 +5,7 @@
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "player/scene_query.h"
+#include "player/text_file.h"
 #include "player/trace.h"
 
 namespace player {
@@ -63,16 +64,7 @@ nlohmann::ordered_json dumpScene(const engine::Scene* scene) {
 bool writeDump(const engine::Scene* scene, const std::string& path, std::string* error) {
     const std::string text =
         dumpScene(scene).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-    }
-    if (!file) {
-        *error = "cannot write the dump " + path;
-        return false;
-    }
-    return true;
+    return writeTextFile(path, text, "the dump ", error);
 }
 
 }  // namespace player

@@ -16,18 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-nlohmann::json storeObject() {
-    nlohmann::json store = nlohmann::json::object();
-    for (const auto& [key, v] : engine::SettingsStore::getInstance()->values()) {
-        if (v.type == engine::SettingsStore::Value::Type::Bool) {
-            store[key] = v.boolValue;
-        } else {
-            store[key] = v.intValue;
-        }
-    }
-    return store;
-}
-
 // A key a script line can carry: not empty, no quote, no control character.
 bool scriptableKey(const std::string& key) {
     return !key.empty() && std::none_of(key.begin(), key.end(), [](char c) {
@@ -239,7 +227,7 @@ bool PlaySession::finish(std::string* error) {
         driver_.touchUp(0, lastPoint_);
     }
     finished_ = true;
-    driver_.record({{"type", "end"}, {"scene", driver_.sceneName()}, {"store", storeObject()}});
+    driver_.recordEnd(driver_.sceneName());
     driver_.setEventListener(nullptr);
     bool ok = trace_.close(error);
     if (!options_.recordPath.empty()) {

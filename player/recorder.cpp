@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "player/script.h"
+#include "player/text_file.h"
 
 namespace player {
 
@@ -79,17 +80,7 @@ std::string Recorder::text() const {
 }
 
 bool Recorder::write(const std::string& path, std::string* error) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    const std::string body = text();
-    file.write(body.data(), static_cast<std::streamsize>(body.size()));
-    file.close();
-    if (!file) {
-        if (error != nullptr) {
-            *error = "cannot write the recording " + path;
-        }
-        return false;
-    }
-    return true;
+    return writeTextFile(path, text(), "the recording ", error);
 }
 
 }  // namespace player

@@ -32,18 +32,6 @@ std::string describe(const StoreValue& v) {
     return v.isBool ? (v.boolValue ? "true" : "false") : std::to_string(v.intValue);
 }
 
-nlohmann::json storeObject() {
-    nlohmann::json store = nlohmann::json::object();
-    for (const auto& [key, v] : engine::SettingsStore::getInstance()->values()) {
-        if (v.type == engine::SettingsStore::Value::Type::Bool) {
-            store[key] = v.boolValue;
-        } else {
-            store[key] = v.intValue;
-        }
-    }
-    return store;
-}
-
 // One run of a script on a driver.
 class ScriptRun {
 public:
@@ -299,7 +287,7 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         run.execute(script.commands[i]);
     }
     result.finalScene = driver.sceneName();
-    driver.record({{"type", "end"}, {"scene", result.finalScene}, {"store", storeObject()}});
+    driver.recordEnd(result.finalScene);
     driver.setEventListener(nullptr);
 
     result.events = driver.events();

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "player/render_font.h"
+#include "player/text_file.h"
 #include "player/trace.h"
 
 namespace player {
@@ -254,17 +255,7 @@ bool writeReport(const std::string& outDir, const std::vector<ShotRecord>& shots
     }
     out << "</table>\n</body>\n</html>\n";
 
-    std::ofstream file(htmlPath, std::ios::binary | std::ios::trunc);
-    const std::string page = out.str();
-    file.write(page.data(), static_cast<std::streamsize>(page.size()));
-    file.close();
-    if (!file) {
-        if (error != nullptr) {
-            *error = "cannot write " + htmlPath;
-        }
-        return false;
-    }
-    return true;
+    return writeTextFile(htmlPath, out.str(), "", error);
 }
 
 }  // namespace player

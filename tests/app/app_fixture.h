@@ -24,6 +24,7 @@
 #include "engine/observer.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
+#include "tests/support/files.h"
 
 namespace app_test {
 
@@ -106,11 +107,6 @@ private:
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vellumire-app-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         resetProcess();
         engine::setObserver(&recorder);
         engine::setLogSink([this](std::string_view tag, std::string_view text) {
@@ -125,26 +121,17 @@ protected:
         engine::setObserver(nullptr);
         engine::setLogSink(nullptr);
         engine::JavaBridge::install(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // Engine services, game globals and the host back to the start of a process.
     void resetProcess() {
-        destroy_app();
-        engine::Director::reset();
-        engine::Audio::reset();
-        engine::SettingsStore::reset();
-        engine::TextureCache::reset();
-        engine::AssetPack::reset();
-        engine::seedRandom(1);
-        gs::resetGlobals();
+        reset_process();
         auto host = std::make_unique<engine::InProcessHost>();
         host_ = host.get();
         engine::JavaBridge::install(std::move(host));
     }
 
-    std::string storePath() const { return (dir_ / "settings.txt").string(); }
+    std::string storePath() const { return dir_.file("settings.txt"); }
 
     void openStore() {
         std::string error;
@@ -198,7 +185,7 @@ protected:
     engine::InProcessHost* host_ = nullptr;
 
 private:
-    std::filesystem::path dir_;
+    test_support::TempDir dir_;
     mutable std::mutex logMutex_;
     std::vector<LogLine> logs_;
 };

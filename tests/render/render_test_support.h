@@ -15,39 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "player/render.h"
+#include "tests/support/files.h"
 
 namespace render_test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "vellumire-render-";
-        name += info != nullptr ? std::string(info->test_suite_name()) + "-" + info->name() : "x";
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        path_ = std::filesystem::temp_directory_path() /
-                (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::readFile;
+using test_support::TempDir;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -89,11 +62,6 @@ inline cairo_surface_t* loadPng(const std::string& path) {
         return nullptr;
     }
     return s;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Writes a w x h PNG of one opaque colour.

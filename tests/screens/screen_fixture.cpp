@@ -1,41 +1,16 @@
 #include "tests/screens/screen_fixture.h"
 
-#include <atomic>
 #include <cmath>
 #include <string>
 
-#include <unistd.h>
-
 #include "player/scene_query.h"
 
-namespace {
-
-std::filesystem::path uniqueTempDir() {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "vellumire-screens-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(counter++) + "-" + (info ? info->name() : "test");
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-}  // namespace
-
 void ScreenFixture::SetUp() {
-    dir_ = uniqueTempDir();
     start();
 }
 
 void ScreenFixture::TearDown() {
     driver_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 void ScreenFixture::start() {

@@ -12,6 +12,7 @@
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "player/driver.h"
+#include "tests/support/files.h"
 
 class ScreenFixture : public ::testing::Test {
 protected:
@@ -21,7 +22,7 @@ protected:
     // A new process on the same settings file (the old one ends first).
     void restart();
     player::Driver& d() { return *driver_; }
-    std::string storePath() const { return (dir_ / "settings.txt").string(); }
+    std::string storePath() const { return dir_.file("settings.txt"); }
 
     // Launches, runs a new scene of `screenClass` at once (built and started between frames,
     // so d().frame() - 1 afterwards is its build frame) and one frame.
@@ -80,6 +81,6 @@ protected:
 
 private:
     void start();
-    std::filesystem::path dir_;
+    test_support::TempDir dir_;
     std::unique_ptr<player::Driver> driver_;
 };
