@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures, builds and runs the whole test suite twice: in the
-# default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Last, the suites
+# that call in from other threads (labelled "threads") run again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,4 +18,12 @@ for preset in default asan; do
     status=1
   fi
 done
+
+echo "=== build: tsan (threaded suites)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$jobs" --target app_tests jni_tests
+echo "=== tests: tsan (threaded suites)"
+if ! ctest --preset tsan -j"$jobs" --timeout 900 -L threads; then
+  status=1
+fi
 exit $status
