@@ -52,6 +52,7 @@ std::unique_ptr<engine::Scene> makeSceneOf(const std::string& name) {
 const std::vector<std::string>& screenClasses() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
+        all.reserve(std::size(kScreens));
         for (const ScreenEntry& entry : kScreens) {
             all.emplace_back(entry.name);
         }

@@ -37,6 +37,7 @@ std::string formatText(const char* fmt, va_list args) {
     char small[256];
     va_list copy;
     va_copy(copy, args);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): `copy` is set by va_copy above.
     const int n = std::vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
     if (n < 0) {

@@ -73,9 +73,10 @@ Node* Node::addChild(std::unique_ptr<Node> child, int localZOrder, int tag) {
     Node* raw = child.get();
     for (const Node* n = this; n != nullptr; n = n->parent_) {
         if (n == raw) {
-            // The tree would hold itself; nothing sane can own it any more.
+            // The node is this one or an ancestor, owned already by its own parent (or the
+            // director): give the pointer back without deleting it.
             logf("engine", "addChild: a node cannot be added below itself");
-            child.release();
+            static_cast<void>(child.release());
             return nullptr;
         }
     }

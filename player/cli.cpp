@@ -208,7 +208,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     } else if (!args.empty() && args[0] == "play") {
         cl.mode = Mode::Play;
         i = 1;
-    } else if (!args.empty() && args[0].rfind("-", 0) != 0) {
+    } else if (!args.empty() && args[0].rfind('-', 0) != 0) {
         *error = "unknown command '" + args[0] + "'";
         return false;
     }

@@ -28,7 +28,7 @@ struct TraceEvent {
     double t = 0;
     uint64_t frame = 0;
     nlohmann::json fields;
-    const std::string type() const { return fields.value("type", ""); }
+    std::string type() const { return fields.value("type", ""); }
 };
 
 struct DriverOptions {

@@ -375,7 +375,11 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
             break;
         }
         const auto fail = [&](const std::string& message) {
-            result.errors.push_back(fileName + ":" + std::to_string(lineNo) + ": " + message);
+            std::string where = fileName;
+            where += ':';
+            where += std::to_string(lineNo);
+            where += ": ";
+            result.errors.push_back(where + message);
         };
         std::vector<std::string> words;
         std::string error;
