@@ -196,6 +196,16 @@ void Screen::pauseInput(double seconds) {
         "set_touch_enable", [this](float dt) { set_touch_enable(dt); }, seconds);
 }
 
+void Screen::onExit() {
+    // Without this a pause running when the scene is replaced (a tap on the video button just
+    // after choosing an activity) would leave every later screen without touches and keys.
+    if (!dispatcher()->isEnabled()) {
+        engine::logf(gs::kLogTag, "%s leaves during an input pause: input on", row_->screenClass);
+        dispatcher()->setEnabled(true);
+    }
+    engine::Layer::onExit();
+}
+
 // ---- navigation --------------------------------------------------------------------------------
 
 void Screen::goToMainMenu() {

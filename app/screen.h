@@ -98,6 +98,10 @@ public:
     // Input dispatch off, set_touch_enable once after `seconds`.
     void pauseInput(double seconds);
 
+    // Leaving (the scene is replaced): a screen that leaves while the input dispatch is off
+    // switches it back on, since the one-shot that would have done so ends with the screen.
+    void onExit() override;
+
     // ---- navigation ---------------------------------------------------------------------------
     static void goToMainMenu();
     static void goToActivitySelection();

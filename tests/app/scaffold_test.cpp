@@ -125,7 +125,10 @@ TEST_P(BannerChainTest, HostAnsweringPointNineSqueezesTheScreenTowardsItsTop) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, BannerChainTest,
     ::testing::Values(ChainCase{"HelloWorld", 2, 30}, ChainCase{"Loading_Screen", 301, 60},
-                      ChainCase{"level_screen", 2, 1}, ChainCase{"spa_screen_playarea", 2, 1}),
+                      ChainCase{"level_screen", 2, 1}, ChainCase{"spa_screen_playarea", 2, 1},
+                      ChainCase{"Rate_Us_Popup_screen", 2, 1}, ChainCase{"LanguageSelection", 2, 1},
+                      ChainCase{"Makeup_screen_playarea", 2, 1},
+                      ChainCase{"Dressup_playarea", 2, 1}),
     [](const ::testing::TestParamInfo<ChainCase>& p) { return std::string(p.param.screenClass); });
 
 TEST_F(ScaffoldTest, HostAnsweringOneIsQueriedEveryFrameAndNothingShrinks) {
@@ -184,12 +187,19 @@ TEST_F(ScaffoldTest, ViewScaleWaitsWhileTheScreenIsScaledBySomethingElse) {
 }
 
 TEST_F(ScaffoldTest, ScreenWithoutTheChainNeverAsksTheHost) {
-    gs::scale_view = 0.9f;
-    ProbeScreen* screen = show("Description_screen");
-    frames(60);
-    EXPECT_TRUE(host_->calls().empty());
-    EXPECT_TRUE(logs().empty());
-    EXPECT_EQ(screen->getScaleY(), 1.0f);
+    for (const char* screenClass :
+         {"Description_screen", "Setting_Playarea", "Baby_setting_panel"}) {
+        SCOPED_TRACE(screenClass);
+        resetProcess();
+        clearLogs();
+        gs::scale_view = 0.9f;
+        ProbeScreen* screen = show(screenClass);
+        ASSERT_NE(screen, nullptr);
+        frames(60);
+        EXPECT_TRUE(host_->calls().empty());
+        EXPECT_TRUE(logs().empty());
+        EXPECT_EQ(screen->getScaleY(), 1.0f);
+    }
 }
 
 // ---- touch-y correction -------------------------------------------------------------------------
@@ -222,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Touches, TouchCorrectionTest,
                                            CorrectionCase{"HelloWorld", 1.0f, 500, 500},
                                            CorrectionCase{"level_screen", 0.9f, 0, -40},
                                            CorrectionCase{"Dressup_playarea", 0.5f, 700, 660},
+                                           CorrectionCase{"Makeup_screen_playarea", 0.9f, 500, 460},
+                                           CorrectionCase{"Rate_Us_Popup_screen", 0.9f, 500, 500},
+                                           CorrectionCase{"Description_screen", 0.9f, 500, 500},
                                            CorrectionCase{"spa_screen_playarea", 0.9f, 1024, 994},
                                            CorrectionCase{"Loading_Screen", 0.9f, 500, 500}));
 
@@ -273,19 +286,18 @@ TEST_P(BackKeyTest, DoesTheScreensBackAction) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, BackKeyTest,
-                         ::testing::Values(BackCase{"Loading_Screen", "extiDialog"},
-                                           BackCase{"HelloWorld", "extiDialog"},
-                                           BackCase{"level_screen", "HelloWorld"},
-                                           BackCase{"Rate_Us_Popup_screen", "HelloWorld"},
-                                           BackCase{"Description_screen", "HelloWorld"},
-                                           BackCase{"spa_screen_playarea", "level_screen"},
-                                           BackCase{"Makeup_screen_playarea", "level_screen"},
-                                           BackCase{"Dressup_playarea", "level_screen"},
-                                           BackCase{"LanguageSelection", nullptr}),
-                         [](const ::testing::TestParamInfo<BackCase>& p) {
-                             return std::string(p.param.screenClass);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BackKeyTest,
+    ::testing::Values(BackCase{"Loading_Screen", "extiDialog"},
+                      BackCase{"HelloWorld", "extiDialog"}, BackCase{"level_screen", "HelloWorld"},
+                      BackCase{"Rate_Us_Popup_screen", "HelloWorld"},
+                      BackCase{"Description_screen", "HelloWorld"},
+                      BackCase{"spa_screen_playarea", "level_screen"},
+                      BackCase{"Makeup_screen_playarea", "level_screen"},
+                      BackCase{"Dressup_playarea", "level_screen"},
+                      BackCase{"LanguageSelection", nullptr}, BackCase{"Setting_Playarea", nullptr},
+                      BackCase{"Baby_setting_panel", nullptr}),
+    [](const ::testing::TestParamInfo<BackCase>& p) { return std::string(p.param.screenClass); });
 
 TEST_F(ScaffoldTest, MainMenuIgnoresTheBackKeyDuringItsFirstSecond) {
     ProbeScreen* screen = show("HelloWorld");
@@ -329,6 +341,59 @@ TEST_F(ScaffoldTest, PauseInputDropsTouchesAndKeysUntilItsDelayEnds) {
     EXPECT_EQ(screen->began.size(), 1u);
 }
 
+// A pause still running when the scene is replaced: the next screen switches input on at build
+// only on some rows, so the leaving screen must not take its pending re-enable with it.
+struct LeaveCase {
+    const char* from;
+    const char* to;
+};
+
+class PauseAcrossReplacementTest : public ScaffoldTest,
+                                   public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(PauseAcrossReplacementTest, InputComesBackOnWhenThePausingScreenLeaves) {
+    const LeaveCase& c = GetParam();
+    ProbeScreen* from = show(c.from);
+    ASSERT_NE(from, nullptr);
+    from->pauseInput(0.8);
+    frames(30);  // 0.5 s: the replacement comes before the pause would have ended
+    auto next = std::make_unique<ProbeScreen>(c.to);
+    ASSERT_TRUE(next->init());
+    ASSERT_FALSE(dispatcher()->isEnabled()) << c.to << " switches input on at build";
+    auto scene = engine::Scene::create();
+    ProbeScreen* to = scene->add(std::move(next));
+    engine::Director::getInstance()->replaceScene(std::move(scene));
+    frames(1);
+    ASSERT_EQ(running(), c.to);
+    EXPECT_TRUE(dispatcher()->isEnabled());
+    touch(engine::TouchPhase::Began, {100, 100});
+    EXPECT_EQ(to->began.size(), 1u);
+    frames(120);
+    EXPECT_TRUE(dispatcher()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PauseAcrossReplacementTest,
+                         ::testing::Values(LeaveCase{"level_screen", "Makeup_screen_playarea"},
+                                           LeaveCase{"level_screen", "Dressup_playarea"},
+                                           LeaveCase{"Makeup_screen_playarea", "level_screen"},
+                                           LeaveCase{"Dressup_playarea", "level_screen"},
+                                           LeaveCase{"spa_screen_playarea", "level_screen"}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& p) {
+                             return std::string(p.param.from) + "_to_" + p.param.to;
+                         });
+
+TEST_F(ScaffoldTest, AScreenLeavingWithInputOnLeavesTheSwitchAlone) {
+    show("level_screen");
+    recorder.clear();
+    engine::Director::getInstance()->replaceScene(makeSceneOf("Makeup_screen_playarea"));
+    frames(1);
+    ASSERT_EQ(running(), "Makeup_screen_playarea");
+    EXPECT_TRUE(dispatcher()->isEnabled());
+    for (const std::string& e : recorder.events()) {
+        EXPECT_EQ(e.rfind("input", 0), std::string::npos) << e;
+    }
+}
+
 // ---- common opening --------------------------------------------------------------------------
 
 struct OpeningCase {
@@ -359,10 +424,14 @@ TEST_P(OpeningTest, SetsWhatTheScreenRowSays) {
 INSTANTIATE_TEST_SUITE_P(Screens, OpeningTest,
                          ::testing::Values(OpeningCase{"Loading_Screen", true, true, true},
                                            OpeningCase{"HelloWorld", false, false, true},
+                                           OpeningCase{"level_screen", false, true, true},
+                                           OpeningCase{"Rate_Us_Popup_screen", true, true, true},
                                            OpeningCase{"Description_screen", true, true, false},
                                            OpeningCase{"LanguageSelection", true, false, true},
                                            OpeningCase{"Setting_Playarea", false, false, false},
+                                           OpeningCase{"Baby_setting_panel", false, false, false},
                                            OpeningCase{"spa_screen_playarea", true, true, true},
+                                           OpeningCase{"Makeup_screen_playarea", false, true, true},
                                            OpeningCase{"Dressup_playarea", false, true, true}),
                          [](const ::testing::TestParamInfo<OpeningCase>& p) {
                              return std::string(p.param.screenClass);
