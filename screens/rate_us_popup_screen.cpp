@@ -67,7 +67,8 @@ bool Rate_Us_Popup_screen::init() {
     rate_ = rate.item;
     rate_->runAction(engine::act::repeatForever(
         engine::act::seq(engine::act::scaleTo(0.8, 0.85f), engine::act::scaleTo(0.8, 0.9f))));
-    elements_.push_back(rate.menu);
+    // Clearing moves the two buttons themselves; their menus stay where they are.
+    elements_.push_back(rate_);
 
     const ButtonLayout closeLayout{"Setting_close.png",      kCloseTag,
                                    0.8f * factor_x,          0.8f * factor_y,
@@ -76,7 +77,7 @@ bool Rate_Us_Popup_screen::init() {
                                      [this](engine::MenuItem* item) { cancel_TouchMethod(item); });
     close_ = close.item;
     close.menu->setScale(factor_x, factor_y);
-    elements_.push_back(close.menu);
+    elements_.push_back(close_);
 
     shown_ = true;
     startBannerChain();

@@ -35,7 +35,8 @@ public:
     engine::MenuItemImage* backgroundButton() const { return background_; }
     // Whether the popup still shows (no button pressed yet).
     bool isShown() const { return shown_; }
-    // The elements that clearing moves away: background menu, frame, labels, button menus.
+    // The elements that clearing moves away: the background menu, the frame, the two labels and
+    // the rate and close buttons (inside their menus, which stay in place).
     const std::vector<engine::Node*>& elements() const { return elements_; }
 
 private:

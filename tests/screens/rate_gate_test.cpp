@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
@@ -125,6 +126,54 @@ TEST_F(RateGateTest, CloseClearsThePopupAndLeavesTheGateLocked) {
     EXPECT_TRUE(popup(2)->isShown());
     expectLocked();
 }
+
+// Clearing, node by node: the background's menu, the frame and the labels are moved, and of the
+// rate and close buttons the buttons themselves, while their menus stay in place.
+struct ClearCase {
+    const char* name;
+    const char* press;  // the button pressed
+};
+
+class PopupClearTest : public RateGateTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(PopupClearTest, PressMovesEveryElementOutOfSightNodeByNode) {
+    openPopup();
+    const Rate_Us_Popup_screen& p = *popup();
+    const engine::Vec2 parkedAt(2000, 2000);
+    tapImage(GetParam().press);
+    d().frames(1);
+
+    EXPECT_EQ(p.backgroundButton()->getParent()->getPosition(), parkedAt);
+    EXPECT_EQ(p.backgroundButton()->getPosition(), engine::Vec2(0, 0));
+    const engine::Sprite* frame = childOf<engine::Sprite>(&p);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getImage(), "rate_popup.png");
+    EXPECT_EQ(frame->getPosition(), parkedAt);
+    ASSERT_EQ(countChildren<engine::Label>(&p), 2);
+    for (int nth = 1; nth <= 2; ++nth) {
+        EXPECT_EQ(childOf<engine::Label>(&p, nth)->getPosition(), parkedAt) << "label " << nth;
+    }
+    const struct {
+        const engine::MenuItemImage* button;
+        engine::Vec2 menuAt;
+    } buttons[] = {{p.rateButton(), {293.144f, 391.198f}}, {p.closeButton(), {481.836f, 391.198f}}};
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->getPosition(), parkedAt) << b.button->getNormalImage();
+        EXPECT_EQ(b.button->getParent()->getPosition(), b.menuAt) << b.button->getNormalImage();
+    }
+    // Nothing of the popup is left on the screen.
+    player::forEachInDrawOrder(p, [](const engine::Node& node, int depth) {
+        if (depth > 0 && !player::imageOf(node).empty()) {
+            EXPECT_FALSE(player::screenBox(node).intersectsRect({0, 0, 768, 1024}))
+                << player::imageOf(node);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PopupClearTest,
+                         ::testing::Values(ClearCase{"Close", "Setting_close.png"},
+                                           ClearCase{"Rate", "rateus_button.png"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RateGateTest, BackKeyOnThePopupGoesToTheMainMenu) {
     openPopup();
