@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "player/render.h"
 #include "player/runner.h"
 #include "player/script.h"
+#include "player/text_file.h"
 #include "player/tour_runner.h"
 #include "player/window.h"
 
@@ -158,16 +158,13 @@ bool parseOptions(const std::vector<std::string>& args, size_t i, CommandLine* c
 }
 
 int runScriptFile(const CommandLine& cl, const Console& console) {
-    std::ifstream file(cl.scriptPath, std::ios::binary);
-    std::ostringstream text;
-    if (file) {
-        text << file.rdbuf();
-    }
-    if (!file) {
-        console.err << "vellumire: cannot read the script " << cl.scriptPath << "\n";
+    std::string text;
+    std::string error;
+    if (!readTextFile(cl.scriptPath, "the script ", &text, &error)) {
+        console.err << "vellumire: " << error << "\n";
         return 2;
     }
-    const ParseResult parsed = parseScript(text.str(), cl.scriptPath);
+    const ParseResult parsed = parseScript(text, cl.scriptPath);
     if (!parsed.ok()) {
         for (const std::string& e : parsed.errors) {
             console.err << e << "\n";

@@ -1,5 +1,6 @@
 #include "player/driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -119,7 +120,9 @@ void Driver::wait(double seconds) {
         launch();
         return;
     }
-    frames(static_cast<int>(std::ceil(seconds / kFrameSeconds - 1e-6)));
+    // The tolerance keeps a whole number of frames written in seconds (0.05 = 3 frames) from
+    // gaining a frame by rounding; any time at all still takes at least one frame.
+    frames(std::max(1, static_cast<int>(std::ceil(seconds / kFrameSeconds - 1e-6))));
 }
 
 namespace {

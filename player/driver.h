@@ -57,7 +57,8 @@ public:
 
     // Time: whole frames of 1/60 s (launching first when needed).
     void frames(int n);
-    // Frames until `seconds` have passed: ceil(seconds * 60) frames.
+    // Frames until `seconds` have passed: ceil(seconds * 60) frames, at least one when
+    // `seconds` is above 0.
     void wait(double seconds);
 
     // One touch event at an engine point (origin bottom left, y up); no frame step.

@@ -1,6 +1,10 @@
 #include "player/text_file.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace player {
 
@@ -17,6 +21,31 @@ bool writeTextFile(const std::string& path, const std::string& bytes, const std:
         }
         return false;
     }
+    return true;
+}
+
+bool readTextFile(const std::string& path, const std::string& what, std::string* bytes,
+                  std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = "cannot read " + what + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[8192];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    // A folder opens but cannot be read: fread fails and sets the error flag.
+    const int readErrno = errno;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        *error = "cannot read " + what + path + ": " + std::strerror(readErrno);
+        return false;
+    }
+    *bytes = std::move(text);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file writes of the player's outputs (dumps, recordings, the report page).
+// Whole-file reads of the player's inputs (scripts) and writes of its outputs (dumps,
+// recordings, the report page).
 #include <string>
 
 namespace player {
@@ -8,5 +9,10 @@ namespace player {
 // "cannot write <what> <path>" and returns false.
 bool writeTextFile(const std::string& path, const std::string& bytes, const std::string& what,
                    std::string* error);
+
+// Reads the whole content of `path` into *bytes. On failure (a missing file, a folder) sets
+// *error to "cannot read <what> <path>: <reason>" and returns false.
+bool readTextFile(const std::string& path, const std::string& what, std::string* bytes,
+                  std::string* error);
 
 }  // namespace player

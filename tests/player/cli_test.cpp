@@ -177,9 +177,17 @@ TEST_F(CliRunTest, ABadScriptRunsNothing) {
 }
 
 TEST_F(CliRunTest, AMissingScriptOrAnUnwritableStoreIsAnError) {
-    std::ostringstream out, err;
-    EXPECT_EQ(runCli({"run", dir_ / "none.txt", "--out", dir_ / "out"}, {out, err, false}), 2);
-    EXPECT_NE(err.str().find("cannot read the script"), std::string::npos) << err.str();
+    // A script that cannot be read runs nothing, not an empty script.
+    fs::create_directories(dir_.path() / "folder");
+    for (const char* script : {"none.txt", "folder"}) {
+        SCOPED_TRACE(script);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli({"run", dir_ / script, "--out", dir_ / "out"}, {out, err, false}), 2);
+        EXPECT_NE(err.str().find("cannot read the script " + (dir_ / script)), std::string::npos)
+            << err.str();
+        EXPECT_EQ(out.str(), "");
+        EXPECT_FALSE(fs::exists(dir_.path() / "out")) << "the output folder was made";
+    }
 
     player_test::writeFile(dir_.path() / "file", "x");
     EXPECT_EQ(runCliWith("launch\n", {"--store", dir_ / "file/settings.txt"}), 2);

@@ -89,6 +89,31 @@ TEST_F(RunnerTest, TenSecondsOfLoadingLeadToTheMainMenu) {
     }
 }
 
+TEST_F(RunnerTest, TimeMovesInWholeFramesOfTheCommandsThatStepIt) {
+    const struct {
+        const char* script;
+        uint64_t frames;
+    } cases[] = {
+        {"launch\nwait 0\n", 0},
+        {"launch\nwait 0.00000001\n", 1},  // any time at all is at least one frame
+        {"launch\nwait 0.05\n", 3},        // exactly 3 frames, not 4 by rounding
+        {"launch\nwait 0.0501\n", 4},
+        {"launch\nwait 1\n", 60},
+        {"frames 7\n", 7},
+        {"down 1 10 10\nmove 1 20 20\nup 1 20 20\nback\nreward\n", 0},
+        {"tap 10 10\n", 2},
+        {"drag 10 10 100 100 5\n", 6},
+        {"launch\nbackground\nwait 2\nframes 3\nforeground\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const RunResult r = run(c.script);
+        ASSERT_EQ(r.exitCode, 0) << messages_.str();
+        EXPECT_EQ(r.events.back().frame, c.frames);
+        EXPECT_NEAR(r.events.back().t, static_cast<double>(c.frames) / 60, 1e-9);
+    }
+}
+
 TEST_F(RunnerTest, AFailingExpectGivesExitOneAndSaysWhy) {
     const struct {
         const char* script;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,22 @@ TEST(DemoTour, RunsOnAFreshSettingsFileAndWritesItsFiles) {
     EXPECT_NE(out.str().find("screens visited"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("0 failed"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find('\r'), std::string::npos) << "a progress line off a terminal";
+}
+
+TEST(DemoTour, FollowsTheSeedOfTheCommandLine) {
+    player_test::TempDir dir;
+    std::vector<std::string> traces;
+    for (const uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        Options options;
+        options.outDir = dir / ("seed-" + std::to_string(seed));
+        options.seed = seed;
+        std::ostringstream out, err;
+        EXPECT_EQ(runDemoTour(options, false, {out, err, false}), 0) << err.str();
+        traces.push_back(player_test::readFile(fs::path(options.outDir) / "trace.jsonl"));
+        EXPECT_FALSE(traces.back().empty());
+    }
+    EXPECT_NE(traces[0], traces[1]) << "--seed did not reach the tour";
 }
 
 }  // namespace
