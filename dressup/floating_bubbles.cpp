@@ -100,6 +100,8 @@ void FloatingBubbles::make() {
         sprite->setPosition(kind.start);
         sprite->setScale(factor_x_, factor_y_);
         sprite->setTag(n);
+        // The new bubble is drawn over the older ones still rising, as a new node would be.
+        layer_->reorderChild(sprite, settings_.drawOrder);
         sprite->setAnchorPoint({0.5f, 0.5f});
         sprite->setOpacity(kPoppableOpacity);
     }

@@ -102,6 +102,20 @@ Node* Node::addChild(std::unique_ptr<Node> child, int localZOrder, int tag) {
     return raw;
 }
 
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (child == nullptr || child->parent_ != this) {
+        return;
+    }
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
+    std::rotate(it, it + 1, children_.end());
+    unindexTag(child);
+    child->localZOrder_ = localZOrder;
+    child->arrival_ = ++g_arrivals;
+    indexTag(child);
+    sortedDirty_ = true;
+}
+
 const std::vector<Node*>& Node::sortedChildren() const {
     if (sortedDirty_) {
         sorted_.clear();

@@ -49,6 +49,10 @@ public:
         addChild(std::unique_ptr<Node>(std::move(child)), localZOrder, tag);
         return raw;
     }
+    // Gives the child `localZOrder` and puts it in front of its siblings of that order, as if it
+    // had just been added (its place in getChildren() and among children of its tag follows).
+    // A node that is not a child of this one is ignored.
+    void reorderChild(Node* child, int localZOrder);
     Node* getParent() const { return parent_; }
     // Children in the order they were added.
     const std::vector<std::unique_ptr<Node>>& getChildren() const { return children_; }

@@ -51,6 +51,31 @@ TEST_F(EngineTest, DrawOrderIsStableByZThenAdding) {
     EXPECT_EQ(parent->getChildren().front()->getTag(), 1);
 }
 
+TEST_F(EngineTest, ReorderedChildComesInFrontOfItsOrderAsIfJustAdded) {
+    auto parent = Node::create();
+    Node* first = parent->addChild(Node::create(), 0, 1);
+    parent->addChild(Node::create(), 0, 2);
+    parent->addChild(Node::create(), 5, 3);
+    Node* twin = parent->addChild(Node::create(), 0, 1);
+    EXPECT_EQ(tagsInDrawOrder(*parent), (std::vector<int>{1, 2, 1, 3}));
+
+    parent->reorderChild(first, 0);
+    EXPECT_EQ(parent->sortedChildren()[2], first);  // in front of 2 and of its twin
+    EXPECT_EQ(parent->getChildren().back().get(), first);
+    EXPECT_EQ(parent->getChildByTag(1), twin);  // the twin is now the first of tag 1 added
+
+    parent->reorderChild(twin, 9);
+    EXPECT_EQ(tagsInDrawOrder(*parent), (std::vector<int>{2, 1, 3, 1}));
+    EXPECT_EQ(twin->getLocalZOrder(), 9);
+
+    // Not a child: nothing changes.
+    auto stranger = Node::create();
+    parent->reorderChild(stranger.get(), -1);
+    parent->reorderChild(nullptr, -1);
+    EXPECT_EQ(tagsInDrawOrder(*parent), (std::vector<int>{2, 1, 3, 1}));
+    EXPECT_EQ(stranger->getLocalZOrder(), 0);
+}
+
 TEST_F(EngineTest, DrawOrderStaysRightWhileChildrenArriveBetweenFrames) {
     // Bubbles at order 0 keep arriving under pictures at 100 and a layer at 500.
     auto parent = Node::create();

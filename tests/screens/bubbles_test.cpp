@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dressup/dressup_playarea.h"
 #include "dressup/floating_bubbles.h"
@@ -237,6 +238,29 @@ TEST_P(BubbleRingTest, NoBubbleThatCanStillBeTouchedLeavesTheRing) {
     }
     EXPECT_GT(checked, framesIn(20));
     EXPECT_EQ(bubbles().nodeCount(), FloatingBubbles::kRingSize);
+}
+
+// A node taken over for a new bubble is drawn as a new node would be: over every older bubble.
+TEST_P(BubbleRingTest, NewerBubblesAreDrawnOverOlderOnesAfterTheRingWraps) {
+    goTo(GetParam());
+    d().wait(13);  // the ring is full
+    for (int check = 0; check < 6; ++check) {
+        d().wait(7);  // 14 more bubbles each time: the ring wraps again and again
+        const int count = bubbles().count();
+        ASSERT_GE(count, FloatingBubbles::kRingSize);
+        const engine::Node* parent = bubbles().bubble(count)->getParent();
+        const auto& drawn = parent->sortedChildren();
+        std::vector<int> order;
+        for (const engine::Node* child : drawn) {
+            for (int n = count - FloatingBubbles::kRingSize + 1; n <= count; ++n) {
+                if (child == bubbles().bubble(n)) {
+                    order.push_back(n);
+                }
+            }
+        }
+        ASSERT_EQ(order.size(), static_cast<size_t>(FloatingBubbles::kRingSize));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "after " << count << " bubbles";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BubbleRingTest,
