@@ -1,7 +1,10 @@
 // A folder of real art overriding the placeholder pack name by name, and never letting a name
 // reach outside the folder.
 #include <filesystem>
+#include <map>
+#include <string>
 
+#include "engine/asset_manifest.h"
 #include "engine/assets.h"
 #include "png_writer.h"
 #include "test_support.h"
@@ -22,6 +25,17 @@ const char* kPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
   <key>maxParticles</key><integer>12</integer>
 </dict></plist>
 )";
+
+// The size the built-in manifest gives an image, read from the manifest itself.
+Size placeholderSize(const std::string& image) {
+    std::map<std::string, engine::AssetInfo> assets;
+    std::string error;
+    EXPECT_TRUE(engine::parseAssetManifest(engine::builtInManifestText(), &assets, &error))
+        << error;
+    const auto it = assets.find(image);
+    EXPECT_NE(it, assets.end()) << image;
+    return it != assets.end() ? it->second.size : Size();
+}
 
 class AssetOverrideTest : public ::testing::Test {
 protected:
@@ -59,11 +73,11 @@ TEST_F(AssetOverrideTest, RealImageTakesItsSizeFromThePngAndKeepsThePlaceholderL
     // Names the folder lacks keep their placeholder.
     const engine::AssetInfo* other = pack()->find("Level-2.png");
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->size, Size(300, 270));
+    EXPECT_EQ(other->size, placeholderSize("Level-2.png"));
     EXPECT_TRUE(other->realPath.empty());
     // Back to the placeholders alone.
     AssetPack::reset();
-    EXPECT_EQ(pack()->find("Level-1.png")->size, Size(300, 270));
+    EXPECT_EQ(pack()->find("Level-1.png")->size, placeholderSize("Level-1.png"));
     EXPECT_TRUE(pack()->overrideFolder().empty());
 }
 
@@ -127,7 +141,7 @@ TEST_F(AssetOverrideTest, NamesNeverReachOutsideTheFolder) {
     fs::create_symlink(root_.path() / "secret.png", art_ / "Level-2.png");
     const engine::AssetInfo* level2 = pack()->find("Level-2.png");
     ASSERT_NE(level2, nullptr);
-    EXPECT_EQ(level2->size, Size(300, 270));
+    EXPECT_EQ(level2->size, placeholderSize("Level-2.png"));
     EXPECT_TRUE(level2->realPath.empty());
     // A link that stays inside is fine.
     fs::create_symlink(art_ / "Level-1.png", art_ / "Level-3.png");
@@ -144,7 +158,7 @@ TEST_F(AssetOverrideTest, AMissingFolderIsRefusedAndLeavesThePackAsItWas) {
     EXPECT_EQ(pack()->overrideFolder(), art_.string());
     EXPECT_EQ(pack()->find("Level-1.png")->size, Size(123, 45));
     EXPECT_TRUE(pack()->setOverrideFolder("", &error));
-    EXPECT_EQ(pack()->find("Level-1.png")->size, Size(300, 270));
+    EXPECT_EQ(pack()->find("Level-1.png")->size, placeholderSize("Level-1.png"));
 }
 
 }  // namespace

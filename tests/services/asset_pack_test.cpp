@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "asset_boxes.h"
 #include "asset_names.h"
 #include "engine/assets.h"
 #include "test_support.h"
@@ -24,17 +25,10 @@ protected:
     void TearDown() override { AssetPack::reset(); }
     static AssetPack* pack() { return AssetPack::getInstance(); }
 
-    static Size sizeOf(const std::string& image) {
-        const AssetInfo* info = pack()->peek(image);
-        EXPECT_NE(info, nullptr) << image;
-        return info != nullptr ? info->size : Size();
-    }
+    static Size sizeOf(const std::string& image) { return services_test::imageSize(image); }
     // The box of an image drawn centred at `at` with a scale, as a sprite's bounding box.
     static Rect box(const std::string& image, Vec2 at, float sx = 1, float sy = 1) {
-        const Size s = sizeOf(image);
-        const float w = s.width * sx;
-        const float h = s.height * sy;
-        return Rect(at.x - w / 2, at.y - h / 2, w, h);
+        return services_test::imageBox(image, at, sx, sy);
     }
 };
 
@@ -353,8 +347,9 @@ TEST_F(AssetPackTest, ParticleDefinitionsBurstOrEmitForEver) {
 
 TEST_F(AssetPackTest, ShapesFollowWhatTheImagesShow) {
     using engine::PlaceholderShape;
-    for (const char* round : {"bubble.png", "bubble1.png", "Pimple-Dots'.png", "Water_Drop.png",
-                              "Right Cuce Use.png", "Cuce 1 Plate.png", "Setting-Button.png"}) {
+    for (const char* round :
+         {"bubble.png", "bubble1.png", "Pimple-Dots'.png", "Water_Drop.png", "Right Cuce Use.png",
+          "Cuce 1 Plate.png", "Cuce 2 Plate -.png", "Plate.png", "Setting-Button.png"}) {
         EXPECT_EQ(pack()->peek(round)->look.shape, PlaceholderShape::Circle) << round;
     }
     EXPECT_EQ(pack()->peek("main_bg.png")->look.shape, PlaceholderShape::Rect);

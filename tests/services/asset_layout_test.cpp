@@ -1,0 +1,270 @@
+// The placeholder sizes against the activities' layouts: targets tested on the same touch stay
+// apart, targets parked off the screen cannot be reached, and panels and characters fit on the
+// 768 x 1024 screen around what they hold.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "asset_boxes.h"
+#include "asset_names.h"
+#include "engine/assets.h"
+#include "test_support.h"
+
+namespace {
+
+using engine::Rect;
+using engine::Vec2;
+using services_test::contains;
+using services_test::expand;
+using services_test::imageBox;
+using services_test::kScreen;
+
+struct Target {
+    std::string what;
+    Rect box;
+};
+
+void expectApart(const std::string& group, const std::vector<Target>& targets) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+        for (size_t j = i + 1; j < targets.size(); ++j) {
+            EXPECT_FALSE(targets[i].box.intersectsRect(targets[j].box))
+                << group << ": " << targets[i].what << " and " << targets[j].what << " overlap";
+        }
+    }
+}
+
+class AssetLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::AssetPack::reset(); }
+    void TearDown() override { engine::AssetPack::reset(); }
+};
+
+// A category of the makeup side panel: its panel items' scale and the slot y values of its two
+// pages (five slots at x 715).
+struct MakeupPanel {
+    const char* pattern;
+    float scale;
+    std::vector<float> page1, page1Back, page2;
+};
+
+const std::vector<float> kSlots = {925, 810, 695, 580, 465};
+
+const std::vector<MakeupPanel>& makeupPanels() {
+    static const std::vector<MakeupPanel> panels = {
+        {"Lence %d_Penal.png", 1, kSlots, kSlots, kSlots},
+        {"Hair %d_Penal.png", 0.6f, kSlots, kSlots, {915, 800, 685, 570, 455}},
+        {"Eye Lash %d_Penal.png",
+         0.8f,
+         {915, 810, 695, 580, 465},
+         {915, 810, 695, 580, 465},
+         {920, 810, 695, 580, 465}},
+        {"Eye Shadow %d_Penal.png", 0.7f, kSlots, kSlots, kSlots},
+        {"Lip %d_Penal.png", 1, kSlots, kSlots, kSlots},
+        {"Blusher %d_Penal.png", 1, kSlots, kSlots, kSlots},
+        {"Eye Brow %d_Penal.png", 1, kSlots, kSlots, kSlots},
+        {"Earing %d_Penal.png", 1, kSlots, kSlots, kSlots},
+        {"Neckless %d_Penal.png",
+         0.5f,
+         kSlots,
+         {920, 810, 695, 580, 465},
+         {915, 810, 695, 580, 450}},
+    };
+    return panels;
+}
+
+// One page of a side panel as shown: its five items (first item number `first`) and the arrow
+// that shows with it.
+struct PanelPage {
+    std::string what;
+    std::vector<Target> items;
+    Target arrow;
+};
+
+std::vector<PanelPage> makeupPages() {
+    constexpr float kArrowScale = 0.8f;
+    std::vector<PanelPage> pages;
+    for (const MakeupPanel& p : makeupPanels()) {
+        const auto page = [&](const char* what, const std::vector<float>& ys, int first,
+                              Target arrow) {
+            PanelPage out{std::string(p.pattern) + " " + what, {}, std::move(arrow)};
+            for (int slot = 0; slot < 5; ++slot) {
+                const std::string item = expand(p.pattern, first + slot);
+                out.items.push_back({item, imageBox(item, {715, ys[slot]}, p.scale, p.scale)});
+            }
+            return out;
+        };
+        pages.push_back(page(
+            "page 1", p.page1, 1,
+            {"next arrow", imageBox("Next_Arrow.png", {725.437f, 365}, kArrowScale, kArrowScale)}));
+        pages.push_back(page(
+            "page 1 again", p.page1Back, 1,
+            {"next arrow", imageBox("Next_Arrow.png", {726.437f, 365}, kArrowScale, kArrowScale)}));
+        pages.push_back(page(
+            "page 2", p.page2, 6,
+            {"previous arrow", imageBox("Prew_Arrow.png", {716, 983}, kArrowScale, kArrowScale)}));
+    }
+    return pages;
+}
+
+std::vector<PanelPage> dressupPages() {
+    const std::pair<const char*, float> categories[] = {
+        {"DressupHair %d_Penal.png", 0.7f},   {"Top %d_Penal.png", 0.7f},
+        {"Dressupearing %d_Penal.png", 0.7f}, {"Dressupnecklace %d_Penal.png", 0.7f},
+        {"Braclate %d_Penal.png", 0.7f},      {"Prop %d_Penal.png", 0.7f},
+        {"Tail %d_Penal.png", 0.5f}};
+    const float slots[] = {755, 650, 530, 400, 280};
+    std::vector<PanelPage> pages;
+    for (const auto& [pattern, scale] : categories) {
+        for (int first : {1, 6}) {
+            PanelPage page{std::string(pattern) + (first == 1 ? " page 1" : " page 2"), {}, {}};
+            for (int slot = 0; slot < 5; ++slot) {
+                const std::string item = expand(pattern, first + slot);
+                page.items.push_back({item, imageBox(item, {715, slots[slot]}, scale, scale)});
+            }
+            page.arrow =
+                first == 1 ? Target{"next arrow", imageBox("Next_Arrow.png", {726.437f, 171.559f})}
+                           : Target{"previous arrow", imageBox("Prew_Arrow.png", {716, 839.461f})};
+            pages.push_back(page);
+        }
+    }
+    return pages;
+}
+
+TEST_F(AssetLayoutTest, SidePanelItemsStayApartFromTheArrowShownWithThem) {
+    std::vector<PanelPage> pages = makeupPages();
+    const std::vector<PanelPage> dressup = dressupPages();
+    pages.insert(pages.end(), dressup.begin(), dressup.end());
+    EXPECT_EQ(pages.size(), 9u * 3 + 7u * 2);
+    for (const PanelPage& page : pages) {
+        std::vector<Target> targets = page.items;
+        targets.push_back(page.arrow);
+        expectApart(page.what, targets);
+    }
+}
+
+// The side panel lies on the screen and its picture holds the items and arrows drawn on it.
+TEST_F(AssetLayoutTest, SidePanelsFitTheScreenAndHoldTheirItemsAndArrows) {
+    const std::pair<const char*, std::pair<Rect, std::vector<PanelPage>>> panels[] = {
+        {"makeup", {imageBox("Side-Penal.png", {700, 680}, 1.1f, 1.1f), makeupPages()}},
+        {"dress-up", {imageBox("Side-Penal.png", {700, 500}, 1.2f, 1.2f), dressupPages()}},
+    };
+    for (const auto& [what, panel] : panels) {
+        const auto& [frame, pages] = panel;
+        EXPECT_TRUE(contains(kScreen, frame)) << what << " side panel leaves the screen";
+        for (const PanelPage& page : pages) {
+            for (const Target& t : page.items) {
+                EXPECT_TRUE(contains(frame, t.box)) << what << ": " << t.what;
+            }
+            EXPECT_TRUE(contains(frame, page.arrow.box)) << what << ": " << page.what << " arrow";
+        }
+    }
+}
+
+TEST_F(AssetLayoutTest, MakeupDownPanelRowsStayApartFromTheRowButtons) {
+    const Target next{"row next", imageBox("down_panal_next_button.png", {725.422f, 280.335f})};
+    const Target back{"row back", imageBox("down_panal_back_button.png", {40, 280})};
+    const auto button = [](const char* image, Vec2 at) {
+        return Target{image, imageBox(image, at)};
+    };
+    expectApart("row 1", {button("Lence-Tool.png", {150, 101.674f}),
+                          button("Eye-Lash-Tool.png", {381.004f, 132.623f}),
+                          button("Eye-Shadow-Tool.png", {624.604f, 126.633f}), next});
+    expectApart("row 2", {button("Comb-Tool.png", {150, 101.674f}),
+                          button("Lipstick-tool.png", {380, 132.623f}),
+                          button("Blusher-Tool-Penal.png", {650, 126.633f}), next, back});
+    expectApart("row 3", {button("Eye-Brow-Tool.png", {150, 101}),
+                          button("Earing-Tool-Penal.png", {380, 101}),
+                          button("Neckless-Tool.png", {620, 126}), back});
+}
+
+TEST_F(AssetLayoutTest, ActivitySelectionHomeButtonClearsTheJumpingPictures) {
+    const auto jumping = [](Rect r) {  // the pictures jump 5 points up
+        r.size.height += 5;
+        return r;
+    };
+    expectApart("activity selection",
+                {{"spa picture", jumping(imageBox("Level-1.png", {186.719f, 770.562f}))},
+                 {"makeup picture", jumping(imageBox("Level-2.png", {586.667f, 770}))},
+                 {"dress-up picture", jumping(imageBox("Level-3.png", {374.24f, 348.269f}))},
+                 {"home button", imageBox("Home-Button.png", {65, 940})},
+                 {"video button", imageBox("video_ads_button.png", {700.431f, 958.251f})}});
+}
+
+// The spa's tool panel scrolls by whole screens: every button lies inside its own page, so a
+// page scrolled away leaves nothing on the screen, and the tap targets of a page stay apart.
+TEST_F(AssetLayoutTest, SpaToolButtonsStayInsideTheirPageAndApart) {
+    struct Button {
+        const char* image;
+        Vec2 at;  // in the panel, which sits 10 points up
+        bool target;
+    };
+    const std::vector<Button> buttons = {
+        {"Soap-button-1.png", {140.4f, 150.599f}, true},
+        {"Soap-button-2.png", {140.4f, 95.599f}, false},
+        {"Shower-Button.png", {415.949f, 130}, true},
+        {"Towel-button.png", {665.537f, 130}, true},
+        {"Blackheads-button.png", {913, 130.549f}, true},
+        {"Pimple Remover Penal.png", {1183, 130}, true},
+        {"Twizzer.png", {1433, 130}, true},
+        {"Mask-1-button1.png", {1681, 160}, true},
+        {"Mask-1-button2.png", {1696, 100}, false},
+        {"Shower-Button.png", {1951, 130}, true},
+        {"Towel-button.png", {2201, 130}, true},
+        {"Mask-2-button1.png", {2449, 160}, true},
+        {"Mask-2-button2.png", {2464, 100}, false},
+        {"Shower-Button.png", {2719, 130}, true},
+        {"Towel-button.png", {2969, 130}, true},
+        {"Plate.png", {3222, 130.417f}, false},
+        {"Cuce 1 Plate.png", {3182, 140.417f}, false},
+        {"Cuce 2 Plate -.png", {3257, 140.417f}, false},
+        {"Stemer-button.png", {3472, 150}, true},
+        {"Towel-button.png", {3737, 130}, true},
+    };
+    std::vector<std::vector<Target>> pages(5);
+    for (const Button& b : buttons) {
+        const int page = static_cast<int>(b.at.x / 768);
+        ASSERT_LT(page, 5) << b.image;
+        const Rect box = imageBox(b.image, {b.at.x - 768.0f * page, b.at.y + 10});
+        EXPECT_TRUE(contains(kScreen, box)) << "page " << page << ": " << b.image;
+        if (b.target) {
+            pages[page].push_back({b.image, box});
+        }
+    }
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].size(), p == 4 ? 2u : 3u);
+        expectApart("tool page " + std::to_string(p), pages[p]);
+    }
+}
+
+TEST_F(AssetLayoutTest, ParkedTargetsCannotBeReached) {
+    // Row 1 of the makeup down panel parks the row back button just left of the screen.
+    const Rect back = imageBox("down_panal_back_button.png", {-40, 280.335f});
+    EXPECT_LT(back.maxX(), 0) << "the row back button shows at the left edge on row 1";
+    // The spa's tools wait right of the screen at (1000, 512); the shower hangs from (0.5, 0.8).
+    for (const char* tool :
+         {"Soap-use.png", "Shower-use.png", "Towel-use.png", "Blackheads-use-2.png",
+          "Pimple Remover_Use.png", "Twizzer_use 1.png", "Twizzer_use 2.png", "Mask-1-use.png",
+          "Mask-2-use.png", "Right Cuce Use.png", "Stemer.png"}) {
+        const bool shower = std::string(tool) == "Shower-use.png";
+        const Vec2 anchor(0.5f, shower ? 0.8f : 0.5f);
+        EXPECT_GT(imageBox(tool, {1000, 512}, 1, 1, anchor).minX(), 768) << tool << " parked";
+        for (const Vec2 rest : {Vec2(630, 512), Vec2(580, 512)}) {
+            EXPECT_TRUE(contains(kScreen, imageBox(tool, rest, 1, 1, anchor)))
+                << tool << " at rest " << rest.x;
+        }
+    }
+}
+
+TEST_F(AssetLayoutTest, CharactersFitTheScreen) {
+    const std::pair<const char*, Vec2> characters[] = {
+        {"Character-1.png", {361.037f, 398.187f}},
+        {"spa_character.png", {381.004f, 474.062f}},
+        {"makeup_Character.png", {365, 523}},
+        {"dress_Character.png", {408.959f, 685.715f}},
+    };
+    for (const auto& [image, at] : characters) {
+        EXPECT_TRUE(contains(kScreen, imageBox(image, at))) << image;
+    }
+}
+
+}  // namespace
