@@ -369,13 +369,16 @@ public:
         }
         inner_->step(dt);
         // A bounded number of laps per frame, and one for an inner action that takes no time.
+        // The next lap is applied at once at the surplus (0 included), as the next child of a
+        // sequence is: on the frame a lap ends the new lap's first state shows (its first
+        // animation frame, an instant child in front of it).
         for (int lap = 0; lap < 1000 && inner_->isDone() && !ActionManager::stepHalted(); ++lap) {
-            const double surplus = inner_->elapsed() - inner_->duration();
+            const double surplus = std::max(0.0, inner_->elapsed() - inner_->duration());
             inner_->start(target_);
-            if (inner_->duration() <= 0 || surplus <= kTimeTolerance) {
+            if (inner_->duration() <= kTimeTolerance) {
                 break;
             }
-            inner_->step(surplus);
+            inner_->step(surplus <= kTimeTolerance ? 0.0 : surplus);
         }
     }
     bool isDone() const override { return false; }

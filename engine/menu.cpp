@@ -122,11 +122,11 @@ void Menu::onEnter() {
         if (!enabled_ || !isShown()) {
             return false;
         }
-        dropSelection();  // a touch whose end was lost
         MenuItem* item = itemForTouch(touch->getLocation());
         if (item == nullptr) {
-            return false;
+            return false;  // a press in progress stays as it is
         }
+        dropSelection();  // takes over from a touch whose end was lost
         selectedItem_ = item;
         trackedTouch_ = touch->getId();
         item->selected();
@@ -153,7 +153,7 @@ void Menu::onEnter() {
         }
         MenuItem* pressed =
             selectedItem_ != nullptr && holds(selectedItem_) ? selectedItem_ : nullptr;
-        const bool fires = pressed != nullptr && enabled_ && pressed->isEnabled() &&
+        const bool fires = pressed != nullptr && enabled_ && isShown() &&
                            itemForTouch(touch->getLocation()) == pressed;
         dropSelection();
         if (fires) {

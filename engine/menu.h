@@ -6,8 +6,10 @@
 // while the touch is over it and fires when the touch ends still over it. A disabled menu
 // ignores touches. Hit tests are made in the button's own space, so scaled parents are honoured;
 // a button's content rectangle counts with its borders. Moves select the button under the finger
-// (or none). A touch ending on its button while the menu or the button has been switched off
-// does not fire. A new touch starting on the menu takes over from one whose end was lost.
+// (or none). A touch ending on its button while the menu or the button has been switched off or
+// hidden (or an ancestor of the menu hidden) does not fire. A new touch starting on one of its
+// buttons takes over from one whose end was lost; a touch starting elsewhere leaves a press in
+// progress alone.
 #include <functional>
 #include <memory>
 #include <string>

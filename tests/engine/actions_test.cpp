@@ -334,16 +334,96 @@ TEST_F(EngineTest, AnimateShowsFramesAndKeepsLast) {
     EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(EngineTest, RepeatedAnimateStartsOverAfterLastFrame) {
+TEST_F(EngineTest, RepeatedAnimateShowsEveryFrameForItsTime) {
     engine::Layer* layer = runLayer();
     engine::Sprite* s = layer->add(engine::Sprite::create("Bird-1.png"));
     s->runAction(act::repeatForever(act::animate({"Bird-1.png", "Bird-2.png"}, 0.5)));
-    frames(60);
-    EXPECT_EQ(s->getImage(), "Bird-2.png");
-    frames(1);
-    EXPECT_EQ(s->getImage(), "Bird-1.png");
-    frames(30);
-    EXPECT_EQ(s->getImage(), "Bird-2.png");
+    // Frames 0 to 29 show the first image (frame 0 is the image the sprite was made with), 30
+    // to 59 the second; the lap that starts on frame 60 shows the first image on that frame.
+    std::vector<std::pair<std::string, int>> runs;
+    for (int frame = 0; frame < 240; ++frame) {
+        if (frame > 0) {
+            frames(1);
+        }
+        if (runs.empty() || runs.back().first != s->getImage()) {
+            runs.emplace_back(s->getImage(), 0);
+        }
+        ++runs.back().second;
+    }
+    ASSERT_EQ(runs.size(), 8u);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].first, i % 2 == 0 ? "Bird-1.png" : "Bird-2.png") << "run " << i;
+        EXPECT_EQ(runs[i].second, 30) << "run " << i;
+    }
+}
+
+struct LapCase {
+    const char* name;
+    std::function<ActionPtr()> lap;
+};
+
+// Laps of the kinds the screens repeat: frame animations, pulses, sways, hops after a wait,
+// a round trip with instants at both ends, and laps that do not fit the frame time.
+const LapCase kLapCases[] = {
+    {"animate",
+     [] {
+         return act::animate({"Bird-1.png", "Bird-2.png", "Bird-3.png"}, 0.2);
+     }},
+    {"pulse", [] { return act::seq(act::scaleTo(0.5, 0.9f), act::scaleTo(0.5, 1)); }},
+    {"sway", [] { return act::seq(act::rotateTo(1, -2), act::rotateTo(1, 2)); }},
+    {"wait_then_hop",
+     [] {
+         return act::seq(act::delay(2), act::jumpBy(1, {0, 0}, 5, 3));
+     }},
+    {"round_trip",
+     [] {
+         return act::seq(act::show(), act::moveTo(0.5, {770, 940}), act::hide(),
+                         act::moveTo(0.1, {-210, 650}));
+     }},
+    {"odd_lap",
+     [] {
+         return act::seq(act::delay(0.3),
+                         act::animate({"Twizzer_use 2.png", "Twizzer_use 1.png"}, 0.13));
+     }},
+};
+
+class RepeatLaps : public EngineTest, public ::testing::WithParamInterface<LapCase> {};
+
+// A lap repeated for ever looks, frame by frame, like the same laps run one after another.
+TEST_P(RepeatLaps, MatchTheLapsRunBackToBack) {
+    engine::Layer* layer = runLayer();
+    engine::Sprite* repeated = layer->add(engine::Sprite::create("Bird-1.png"));
+    engine::Sprite* unrolled = layer->add(engine::Sprite::create("Bird-1.png"));
+    const int laps = 12;
+    std::vector<ActionPtr> chain;
+    for (int i = 0; i < laps; ++i) {
+        chain.push_back(GetParam().lap());
+    }
+    const double lapTime = chain.front()->duration();
+    repeated->runAction(act::repeatForever(GetParam().lap()));
+    unrolled->runAction(act::sequence(std::move(chain)));
+    const int total = static_cast<int>(lapTime * laps * 60) - 1;
+    for (int frame = 1; frame <= total; ++frame) {
+        frames(1);
+        ASSERT_EQ(repeated->getImage(), unrolled->getImage()) << "frame " << frame;
+        ASSERT_EQ(repeated->isVisible(), unrolled->isVisible()) << "frame " << frame;
+        ASSERT_NEAR(repeated->getPositionX(), unrolled->getPositionX(), 1e-3) << "frame " << frame;
+        ASSERT_NEAR(repeated->getPositionY(), unrolled->getPositionY(), 1e-3) << "frame " << frame;
+        ASSERT_NEAR(repeated->getScaleX(), unrolled->getScaleX(), 1e-5) << "frame " << frame;
+        ASSERT_NEAR(repeated->getRotation(), unrolled->getRotation(), 1e-4) << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepeatLaps, ::testing::ValuesIn(kLapCases),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
+
+TEST_F(Actions, RepeatedLapFiresItsLeadingInstantOnTheFrameTheLapBegins) {
+    std::vector<uint64_t> at;
+    node->runAction(act::repeatForever(act::seq(
+        act::callFunc([&] { at.push_back(director()->getTotalFrames()); }), act::delay(1))));
+    frames(181);
+    // Started before frame 1: laps begin at 0, 1, 2 and 3 s of its time.
+    EXPECT_EQ(at, (std::vector<uint64_t>{1, 60, 120, 180}));
 }
 
 }  // namespace

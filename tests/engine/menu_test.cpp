@@ -143,13 +143,30 @@ TEST_F(Menus, SwitchedOffOrHiddenMenusLetTouchesThrough) {
     }
 }
 
-TEST_F(Menus, SwitchedOffWhilePressedDoesNotFire) {
+TEST_F(Menus, SwitchedOffOrHiddenWhilePressedDoesNotFire) {
     MenuItem* item = button(layer, {384, 200}, "play");
-    touch(TouchPhase::Began, {384, 200});
-    menuOf(item)->setEnabled(false);
-    touch(TouchPhase::Ended, {384, 200});
-    EXPECT_TRUE(pressed.empty());
-    EXPECT_FALSE(item->isSelected());
+    struct Switch {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    const Switch switches[] = {
+        {"menu enabled", [&](bool on) { menuOf(item)->setEnabled(on); }},
+        {"menu visible", [&](bool on) { menuOf(item)->setVisible(on); }},
+        {"layer visible", [&](bool on) { layer->setVisible(on); }},
+        {"item enabled", [&](bool on) { item->setEnabled(on); }},
+        {"item visible", [&](bool on) { item->setVisible(on); }},
+    };
+    for (const Switch& s : switches) {
+        pressed.clear();
+        touch(TouchPhase::Began, {384, 200});
+        s.set(false);
+        touch(TouchPhase::Ended, {384, 200});
+        EXPECT_TRUE(pressed.empty()) << s.name;
+        EXPECT_FALSE(item->isSelected()) << s.name;
+        s.set(true);
+        tap({384, 200});
+        EXPECT_EQ(pressed.size(), 1u) << s.name;
+    }
 }
 
 TEST_F(Menus, HitTestHonoursScaledParents) {
@@ -206,6 +223,29 @@ TEST_F(Menus, LostEndDoesNotJamTheMenu) {
     touch(TouchPhase::Ended, {384, 200}, 1);
     EXPECT_EQ(pressed, (std::vector<std::string>{"play"}));
     EXPECT_FALSE(item->isSelected());
+}
+
+TEST_F(Menus, SecondTouchOffTheButtonsLeavesThePressAlone) {
+    MenuItem* item = button(layer, {384, 200}, "play");
+    touch(TouchPhase::Began, {384, 200}, 1);
+    touch(TouchPhase::Began, {700, 900}, 2);  // another finger, away from the button
+    touch(TouchPhase::Ended, {700, 900}, 2);
+    EXPECT_TRUE(item->isSelected());
+    touch(TouchPhase::Ended, {384, 200}, 1);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"play"}));
+    EXPECT_EQ(layerTouches, 1);  // the second finger went through to the layer
+}
+
+TEST_F(Menus, SecondTouchOnAButtonTakesOver) {
+    MenuItem* first = button(layer, {384, 200}, "play");
+    touch(TouchPhase::Began, {384, 200}, 1);
+    touch(TouchPhase::Began, {400, 210}, 2);
+    touch(TouchPhase::Ended, {384, 200}, 1);  // no longer the menu's touch
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(first->isSelected());
+    touch(TouchPhase::Ended, {400, 210}, 2);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"play"}));
+    EXPECT_FALSE(first->isSelected());
 }
 
 TEST_F(Menus, CallbackMayDestroyItsMenu) {
