@@ -1,6 +1,7 @@
 // Menus: hit tests in the button's space, press on release, swallowing, switches.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ protected:
         layerListener = l.get();
         director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(std::move(l),
                                                                                  layer);
+    }
+    // Every way of switching a button off: the menu, the layer or the button itself.
+    struct Switch {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    std::vector<Switch> switchesOf(MenuItem* item) {
+        return {
+            {"menu enabled", [this, item](bool on) { menuOf(item)->setEnabled(on); }},
+            {"menu visible", [this, item](bool on) { menuOf(item)->setVisible(on); }},
+            {"layer visible", [this](bool on) { layer->setVisible(on); }},
+            {"item enabled", [this, item](bool on) { item->setEnabled(on); }},
+            {"item visible", [this, item](bool on) { item->setVisible(on); }},
+        };
     }
     // A 100 x 60 button centred on `at`, in its own one-button menu.
     MenuItem* button(engine::Node* parent, Vec2 at, const std::string& name, int z = 0) {
@@ -119,18 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Points, MenuHits, ::testing::ValuesIn(kHitCases),
 
 TEST_F(Menus, SwitchedOffOrHiddenMenusLetTouchesThrough) {
     MenuItem* item = button(layer, {384, 200}, "play");
-    struct Switch {
-        const char* name;
-        std::function<void(bool)> set;
-    };
-    const Switch switches[] = {
-        {"menu enabled", [&](bool on) { menuOf(item)->setEnabled(on); }},
-        {"menu visible", [&](bool on) { menuOf(item)->setVisible(on); }},
-        {"layer visible", [&](bool on) { layer->setVisible(on); }},
-        {"item enabled", [&](bool on) { item->setEnabled(on); }},
-        {"item visible", [&](bool on) { item->setVisible(on); }},
-    };
-    for (const Switch& s : switches) {
+    for (const Switch& s : switchesOf(item)) {
         pressed.clear();
         layerTouches = 0;
         s.set(false);
@@ -145,18 +149,7 @@ TEST_F(Menus, SwitchedOffOrHiddenMenusLetTouchesThrough) {
 
 TEST_F(Menus, SwitchedOffOrHiddenWhilePressedDoesNotFire) {
     MenuItem* item = button(layer, {384, 200}, "play");
-    struct Switch {
-        const char* name;
-        std::function<void(bool)> set;
-    };
-    const Switch switches[] = {
-        {"menu enabled", [&](bool on) { menuOf(item)->setEnabled(on); }},
-        {"menu visible", [&](bool on) { menuOf(item)->setVisible(on); }},
-        {"layer visible", [&](bool on) { layer->setVisible(on); }},
-        {"item enabled", [&](bool on) { item->setEnabled(on); }},
-        {"item visible", [&](bool on) { item->setVisible(on); }},
-    };
-    for (const Switch& s : switches) {
+    for (const Switch& s : switchesOf(item)) {
         pressed.clear();
         touch(TouchPhase::Began, {384, 200});
         s.set(false);
