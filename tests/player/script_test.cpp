@@ -185,7 +185,7 @@ const BadCase kBad[] = {
     {"expect-log a\"b", 1, "stray quote"},
     {"expect-log \"a\"b", 1, "followed by a space"},
     {"expect-key k maybe", 1, "neither a whole number nor true / false"},
-    {"shot /tmp/a.png", 1, "absolute"},
+    {"shot /a.png", 1, "absolute"},
     {"shot ../a.png", 1, "'..'"},
     {"shot a/../../b.png", 1, "'..'"},
     {"dump sub/../x.json", 1, "'..'"},
