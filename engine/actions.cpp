@@ -27,6 +27,19 @@ Vec2 lerp(Vec2 from, Vec2 to, double t) {
     return {lerp(from.x, to.x, t), lerp(from.y, to.y, t)};
 }
 
+// Progress after `elapsed` of `duration` seconds: 1 exactly from the end (within the tolerance).
+double progress(double elapsed, double duration) {
+    if (duration > 0 && elapsed < duration - kTimeTolerance) {
+        return std::clamp(elapsed / duration, 0.0, 1.0);
+    }
+    return 1.0;
+}
+
+// Done once stepped and the elapsed time reaches the duration (within the tolerance).
+bool reachedEnd(bool firstStep, double elapsed, double duration) {
+    return !firstStep && elapsed >= duration - kTimeTolerance;
+}
+
 // Base of the interval actions: a fixed duration and a hook run at start.
 class Interval : public Action {
 public:
@@ -40,13 +53,9 @@ public:
     void step(double dt) final {
         firstStep_ = false;
         elapsed_ += dt;
-        double t = 1.0;
-        if (duration_ > 0 && elapsed_ < duration_ - kTimeTolerance) {
-            t = std::clamp(elapsed_ / duration_, 0.0, 1.0);
-        }
-        update(t);
+        update(progress(elapsed_, duration_));
     }
-    bool isDone() const final { return !firstStep_ && elapsed_ >= duration_ - kTimeTolerance; }
+    bool isDone() const final { return reachedEnd(firstStep_, elapsed_, duration_); }
 
 protected:
     virtual void begin() {}
@@ -271,7 +280,7 @@ public:
         }
     }
     double duration() const override { return total_; }
-    bool isDone() const override { return !firstStep_ && elapsed_ >= total_ - kTimeTolerance; }
+    bool isDone() const override { return reachedEnd(firstStep_, elapsed_, total_); }
     void start(Node* target) override {
         restart(target);
         current_ = 0;
@@ -307,12 +316,11 @@ private:
     // Brings the children up to sequence time `time`.
     void advanceTo(double time) {
         while (current_ < children_.size()) {
+            Action& child = *children_[current_];
             if (!currentStarted_) {
-                currentChild_ = children_[current_].get();
-                currentChild_->start(target_);
+                child.start(target_);
                 currentStarted_ = true;
             }
-            Action& child = *currentChild_;
             const double d = durations_[current_];
             if (std::isinf(d)) {
                 const double delta = time - std::max(lastTime_, currentStart_);
@@ -341,8 +349,7 @@ private:
     }
 
     std::vector<ActionPtr> children_;
-    std::vector<double> durations_;   // of the children, fixed when made
-    Action* currentChild_ = nullptr;  // children_[current_] once started
+    std::vector<double> durations_;  // of the children, fixed when made
     double total_ = 0;
     size_t current_ = 0;
     double currentStart_ = 0;
@@ -454,16 +461,11 @@ void Action::restart(Node* target) {
 void Action::step(double dt) {
     firstStep_ = false;
     elapsed_ += dt;
-    const double d = duration();
-    double t = 1.0;
-    if (d > 0 && elapsed_ < d - kTimeTolerance) {
-        t = std::clamp(elapsed_ / d, 0.0, 1.0);
-    }
-    update(t);
+    update(progress(elapsed_, duration()));
 }
 
 bool Action::isDone() const {
-    return !firstStep_ && elapsed_ >= duration() - kTimeTolerance;
+    return reachedEnd(firstStep_, elapsed_, duration());
 }
 
 namespace act {

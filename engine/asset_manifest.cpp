@@ -1,6 +1,7 @@
 #include "engine/asset_manifest.h"
 
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/hex.h"
@@ -196,10 +197,12 @@ private:
     bool readPattern(const json& e, const std::string& where, AssetInfo info,
                      const std::vector<Color4B>* palette, const std::string& label) {
         const json& range = e.value("range", json());
+        // Read wide, so that a number past the int range cannot wrap into a small one (one past
+        // the int64 range wraps negative, which is refused as well).
+        const auto bound = [&range](size_t i) { return range[i].get<int64_t>(); };
         if (!e["pattern"].is_string() || !range.is_array() || range.size() != 2 ||
-            !range[0].is_number_integer() || !range[1].is_number_integer() ||
-            range[0].get<int>() > range[1].get<int>() || range[0].get<int>() < 0 ||
-            range[1].get<int>() > 999) {
+            !range[0].is_number_integer() || !range[1].is_number_integer() || bound(0) > bound(1) ||
+            bound(0) < 0 || bound(1) > 999) {
             return fail(where, "a pattern needs text and \"range\": [first, last] (0 to 999)");
         }
         const std::string pattern = e["pattern"].get<std::string>();
@@ -207,7 +210,9 @@ private:
         if (mark == std::string::npos || pattern.find("%d", mark + 1) != std::string::npos) {
             return fail(where, "a pattern needs exactly one %d");
         }
-        for (int n = range[0].get<int>(); n <= range[1].get<int>(); ++n) {
+        const int first = static_cast<int>(bound(0));
+        const int last = static_cast<int>(bound(1));
+        for (int n = first; n <= last; ++n) {
             const std::string number = std::to_string(n);
             std::string name = pattern;
             name.replace(mark, 2, number);
@@ -217,8 +222,7 @@ private:
                 info.look.label.replace(labelMark, 2, number);
             }
             if (palette != nullptr) {
-                info.look.color =
-                    (*palette)[static_cast<size_t>(n - range[0].get<int>()) % palette->size()];
+                info.look.color = (*palette)[static_cast<size_t>(n - first) % palette->size()];
             }
             if (!add(where, name, info)) {
                 return false;

@@ -258,4 +258,9 @@ const Texture* TextureCache::addImage(const std::string& name) {
     return &textures_.emplace(name, std::move(t)).first->second;
 }
 
+Size imageSize(const std::string& image) {
+    const Texture* texture = TextureCache::getInstance()->addImage(image);
+    return texture != nullptr ? texture->size : Size();
+}
+
 }  // namespace engine

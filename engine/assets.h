@@ -100,4 +100,8 @@ private:
     std::map<std::string, Texture> textures_;
 };
 
+// The size of an image through the texture cache (which resolves the name, and logs it when
+// missing, on its first use); 0 x 0 when the pack has no such image.
+Size imageSize(const std::string& image);
+
 }  // namespace engine

@@ -108,7 +108,6 @@ void Director::runWithScene(std::unique_ptr<Scene> scene) {
         replaceScene(std::move(scene));
         return;
     }
-    pending_.reset();
     pending_ = std::move(scene);
     applyPendingScene();
 }

@@ -106,16 +106,25 @@ void EventDispatcher::clear() {
     enabled_ = true;
 }
 
-std::vector<EventListener*> EventDispatcher::ordered(bool touch) const {
+namespace {
+
+bool isTouchListener(const EventListener* l) {
+    return dynamic_cast<const EventListenerTouchOneByOne*>(l) != nullptr;
+}
+
+bool isKeyListener(const EventListener* l) {
+    return dynamic_cast<const EventListenerKeyboard*>(l) != nullptr;
+}
+
+}  // namespace
+
+template <class Wanted>
+std::vector<EventListener*> EventDispatcher::ordered(Wanted wanted) const {
     std::vector<Entry> entries;
     for (const auto& own : listeners_) {
         EventListener* l = own.get();
-        if (l->removed_ || !l->enabled_ || l->node_ == nullptr || !l->node_->isRunning()) {
-            continue;
-        }
-        const bool isTouch = dynamic_cast<EventListenerTouchOneByOne*>(l) != nullptr;
-        const bool isKey = dynamic_cast<EventListenerKeyboard*>(l) != nullptr;
-        if ((touch && !isTouch) || (!touch && !isKey)) {
+        if (l->removed_ || !l->enabled_ || l->node_ == nullptr || !l->node_->isRunning() ||
+            !wanted(l)) {
             continue;
         }
         Entry e{l, {}};
@@ -184,7 +193,7 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 viewPoint) {
     touches_.push_back(touch);
 
     Event event;
-    for (EventListener* l : ordered(true)) {
+    for (EventListener* l : ordered(isTouchListener)) {
         if (l->removed_ || !asked(l)) {
             continue;
         }
@@ -218,11 +227,16 @@ void EventDispatcher::dispatchTouchLater(TouchPhase phase, int id, Vec2 viewPoin
         touches_.erase(it);
     }
 
+    const auto claims = [id](const EventListener* l) {
+        const auto* tl = dynamic_cast<const EventListenerTouchOneByOne*>(l);
+        return tl != nullptr &&
+               std::find(tl->claimed_.begin(), tl->claimed_.end(), id) != tl->claimed_.end();
+    };
     Event event;
-    for (EventListener* l : ordered(true)) {
+    // Only the listeners that claimed the touch are put in order.
+    for (EventListener* l : ordered(claims)) {
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
-        if (tl->removed_ || !asked(tl) ||
-            std::find(tl->claimed_.begin(), tl->claimed_.end(), id) == tl->claimed_.end()) {
+        if (tl->removed_ || !asked(tl) || !claims(tl)) {
             continue;
         }
         const auto& handler = phase == TouchPhase::Moved   ? tl->onTouchMoved
@@ -238,11 +252,7 @@ void EventDispatcher::dispatchTouchLater(TouchPhase phase, int id, Vec2 viewPoin
         }
     }
     if (last) {
-        for (const auto& own : listeners_) {
-            if (auto* tl = dynamic_cast<EventListenerTouchOneByOne*>(own.get())) {
-                std::erase(tl->claimed_, id);
-            }
-        }
+        forgetTouch(id);
     }
 }
 
@@ -252,7 +262,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     }
     ++dispatching_;
     Event event;
-    for (EventListener* l : ordered(false)) {
+    for (EventListener* l : ordered(isKeyListener)) {
         if (l->removed_ || !asked(l)) {
             continue;
         }

@@ -114,8 +114,9 @@ public:
 
 private:
     struct Entry;
-    // Enabled listeners of running nodes of one type, the node drawn on top first.
-    std::vector<EventListener*> ordered(bool touch) const;
+    // The enabled listeners of running nodes that `wanted` accepts, the node drawn on top first.
+    template <class Wanted>
+    std::vector<EventListener*> ordered(Wanted wanted) const;
     void markRemoved(EventListener* l);
     void eraseRemoved();
     void forgetTouch(int id);

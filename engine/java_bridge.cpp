@@ -74,53 +74,39 @@ void InProcessHost::setAnswer(const std::string& method, const std::string& sign
     e.answer = value;
 }
 
-bool InProcessHost::lookup(const std::string& method, const std::string& signature,
-                           Entry* out) const {
-    const auto it = table_.find(tableKey(method, signature));
-    *out = it != table_.end() ? it->second : Entry{};
-    return out->present;
+InProcessHost::Entry InProcessHost::record(const std::string& classPath, const std::string& method,
+                                           const std::string& signature,
+                                           std::optional<int64_t> longArg) {
+    Entry e;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = table_.find(tableKey(method, signature));
+        if (it != table_.end()) {
+            e = it->second;
+        }
+        calls_.push_back({classPath, method, signature, e.present, longArg});
+    }
+    notifyCall(method, signature, e.present);
+    return e;
 }
 
 bool InProcessHost::callStatic(const std::string& classPath, const std::string& method,
                                const std::string& signature) {
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Entry e;
-        found = lookup(method, signature, &e);
-        calls_.push_back({classPath, method, signature, found, std::nullopt});
-    }
-    notifyCall(method, signature, found);
-    return found;
+    return record(classPath, method, signature, std::nullopt).present;
 }
 
 bool InProcessHost::callStaticFloat(const std::string& classPath, const std::string& method,
                                     const std::string& signature, float* result) {
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Entry e;
-        found = lookup(method, signature, &e);
-        calls_.push_back({classPath, method, signature, found, std::nullopt});
-        if (found && result != nullptr) {
-            *result = static_cast<float>(e.answer.value_or(1.0));
-        }
+    const Entry e = record(classPath, method, signature, std::nullopt);
+    if (e.present && result != nullptr) {
+        *result = static_cast<float>(e.answer.value_or(1.0));
     }
-    notifyCall(method, signature, found);
-    return found;
+    return e.present;
 }
 
 bool InProcessHost::callStaticLong(const std::string& classPath, const std::string& method,
                                    const std::string& signature, int64_t arg) {
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Entry e;
-        found = lookup(method, signature, &e);
-        calls_.push_back({classPath, method, signature, found, arg});
-    }
-    notifyCall(method, signature, found);
-    return found;
+    return record(classPath, method, signature, arg).present;
 }
 
 std::vector<InProcessHost::Call> InProcessHost::calls() const {

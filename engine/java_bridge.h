@@ -64,7 +64,9 @@ private:
         bool present = true;
         std::optional<double> answer;
     };
-    bool lookup(const std::string& method, const std::string& signature, Entry* out) const;
+    // Looks the method up, records the call and tells the call observer (outside the lock).
+    Entry record(const std::string& classPath, const std::string& method,
+                 const std::string& signature, std::optional<int64_t> longArg);
     mutable std::mutex mutex_;
     std::map<std::string, Entry> table_;  // key: method + " " + signature
     std::vector<Call> calls_;

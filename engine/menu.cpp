@@ -8,13 +8,6 @@
 
 namespace engine {
 
-namespace {
-Size imageSize(const std::string& image) {
-    const Texture* texture = TextureCache::getInstance()->addImage(image);
-    return texture != nullptr ? texture->size : Size();
-}
-}  // namespace
-
 // ---- MenuItem ------------------------------------------------------------------------------
 
 void MenuItem::activate() {
@@ -103,11 +96,18 @@ MenuItem* Menu::itemForTouch(Vec2 worldPoint) const {
     return nullptr;
 }
 
-void Menu::dropSelection() {
+void Menu::select(MenuItem* item) {
     if (selectedItem_ != nullptr && holds(selectedItem_)) {
         selectedItem_->unselected();
     }
-    selectedItem_ = nullptr;
+    selectedItem_ = item;
+    if (item != nullptr) {
+        item->selected();
+    }
+}
+
+void Menu::dropSelection() {
+    select(nullptr);
     trackedTouch_ = -1;
 }
 
@@ -126,10 +126,8 @@ void Menu::onEnter() {
         if (item == nullptr) {
             return false;  // a press in progress stays as it is
         }
-        dropSelection();  // takes over from a touch whose end was lost
-        selectedItem_ = item;
+        select(item);  // takes over from a touch whose end was lost
         trackedTouch_ = touch->getId();
-        item->selected();
         return true;
     };
     listener->onTouchMoved = [this](Touch* touch, Event*) {
@@ -138,13 +136,7 @@ void Menu::onEnter() {
         }
         MenuItem* item = itemForTouch(touch->getLocation());
         if (item != selectedItem_) {
-            const int tracked = trackedTouch_;
-            dropSelection();
-            trackedTouch_ = tracked;
-            selectedItem_ = item;
-            if (item != nullptr) {
-                item->selected();
-            }
+            select(item);
         }
     };
     listener->onTouchEnded = [this](Touch* touch, Event*) {

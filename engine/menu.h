@@ -73,6 +73,9 @@ private:
     MenuItem* itemForTouch(Vec2 worldPoint) const;
     bool isShown() const;
     bool holds(const MenuItem* item) const;
+    // Shows `item` (or none) as the pressed button, in place of the one shown before.
+    void select(MenuItem* item);
+    // No button pressed and no touch tracked.
     void dropSelection();
     bool enabled_ = true;
     EventListener* listener_ = nullptr;

@@ -12,11 +12,6 @@ namespace {
 constexpr float kCharWidth = 0.55f;  // of the font size, per character
 constexpr float kLineHeight = 1.2f;  // of the font size, per line
 
-Size imageSize(const std::string& image) {
-    const Texture* texture = TextureCache::getInstance()->addImage(image);
-    return texture != nullptr ? texture->size : Size();
-}
-
 }  // namespace
 
 std::unique_ptr<Sprite> Sprite::create(const std::string& image) {

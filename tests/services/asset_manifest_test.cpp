@@ -92,6 +92,13 @@ TEST(AssetManifestTest, BadManifestsAreRefusedWithAClearMessage) {
         {"range",
          R"({"format":1,"images":{"g":[{"pattern":"a%d.png","range":[3,1],"size":[1,1],"color":"#000000"}]}})",
          "range"},
+        // Numbers past the int range are refused, not cut down to a small range.
+        {"range past int",
+         R"({"format":1,"images":{"g":[{"pattern":"a%d.png","range":[0,4294967297],"size":[1,1],"color":"#000000"}]}})",
+         "range"},
+        {"range below int",
+         R"({"format":1,"images":{"g":[{"pattern":"a%d.png","range":[-4294967296,2],"size":[1,1],"color":"#000000"}]}})",
+         "range"},
         {"both",
          R"({"format":1,"images":{"g":[{"name":"a.png","pattern":"b%d.png","size":[1,1],"color":"#000000"}]}})",
          "either"},
