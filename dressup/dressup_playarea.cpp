@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "screens/settings_panel.h"
+#include "screens/sprite_layout.h"
 
 namespace {
 
@@ -23,16 +24,13 @@ bool Dressup_playarea::init() {
         "moreapps", [this](float dt) { moreapps(dt); }, kMoreGamesDelay);
 
     engine::logf(gs::kLogTag, "Main Dressup");
-    auto background = engine::Sprite::create("Dressup_bg.png");
-    background->setPosition(384 * factor_x, 512 * factor_y);
-    background->setScale(factor_x, factor_y);
-    background_ = add(std::move(background), 0);
+    background_ = layout::addSprite(this, {.image = "Dressup_bg.png", .position = {384, 512}},
+                                    factor_x, factor_y);
 
     engine::logf(gs::kLogTag, "D1");
-    auto character = engine::Sprite::create("dress_Character.png");
-    character->setPosition(408.959f * factor_x, 685.715f * factor_y);
-    character->setScale(factor_x, factor_y);
-    character_ = add(std::move(character), kSceneZ);
+    character_ =
+        layout::addSprite(this, {.image = "dress_Character.png", .position = {408.959f, 685.715f}},
+                          factor_x, factor_y, kSceneZ);
 
     engine::logf(gs::kLogTag, "Main Setting_Playarea");
     panel_ = add(create<Setting_Playarea>(), kPanelZ);

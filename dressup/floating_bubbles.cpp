@@ -87,24 +87,18 @@ void FloatingBubbles::make() {
     Slot& slot = *slotOf(n);
     engine::Sprite* sprite = slot.sprite;
     if (sprite == nullptr) {
-        auto made = engine::Sprite::create(kImage);
-        sprite = made.get();
-        sprite->setPosition(kind.start);
-        sprite->setScale(factor_x_, factor_y_);
-        sprite->setAnchorPoint({0.5f, 0.5f});
-        sprite->setOpacity(kPoppableOpacity);
-        layer_->add(std::move(made), settings_.drawOrder, n);
+        sprite = layer_->add(engine::Sprite::create(kImage), settings_.drawOrder, n);
     } else {
         sprite->stopAllActions();
         sprite->setTexture(kImage);
-        sprite->setPosition(kind.start);
-        sprite->setScale(factor_x_, factor_y_);
         sprite->setTag(n);
         // The new bubble is drawn over the older ones still rising, as a new node would be.
         layer_->reorderChild(sprite, settings_.drawOrder);
-        sprite->setAnchorPoint({0.5f, 0.5f});
-        sprite->setOpacity(kPoppableOpacity);
     }
+    sprite->setPosition(kind.start);
+    sprite->setScale(factor_x_, factor_y_);
+    sprite->setAnchorPoint({0.5f, 0.5f});
+    sprite->setOpacity(kPoppableOpacity);
     slot.sprite = sprite;
     slot.number = n;
     slot.kind = j;

@@ -72,7 +72,6 @@ public:
     int kindOf(int n) const;
     // Bubble nodes in the layer (at most kRingSize).
     int nodeCount() const;
-    const BubbleSettings& settings() const { return settings_; }
 
 private:
     struct Slot {

@@ -2,6 +2,7 @@
 
 #include "engine/sprite.h"
 #include "screens/settings_panel.h"
+#include "screens/sprite_layout.h"
 
 namespace {
 
@@ -15,15 +16,10 @@ bool Makeup_screen_playarea::init() {
     }
     commonOpening();
 
-    auto background = engine::Sprite::create("Makeup_Bg.png");
-    background->setPosition(384 * factor_x, 512 * factor_y);
-    background->setScale(factor_x, factor_y);
-    background_ = add(std::move(background), 0);
-
-    auto character = engine::Sprite::create("makeup_Character.png");
-    character->setPosition(365 * factor_x, 523 * factor_y);
-    character->setScale(factor_x, factor_y);
-    character_ = add(std::move(character), 0);
+    background_ = layout::addSprite(this, {.image = "Makeup_Bg.png", .position = {384, 512}},
+                                    factor_x, factor_y);
+    character_ = layout::addSprite(this, {.image = "makeup_Character.png", .position = {365, 523}},
+                                   factor_x, factor_y);
 
     panel_ = add(create<Setting_Playarea>(), kPanelZ);
 

@@ -53,7 +53,6 @@ public:
 
     // Native init hook, then launch finished. Does nothing when already launched.
     void launch();
-    bool isLaunched() const { return launched_; }
 
     // Time: whole frames of 1/60 s (launching first when needed).
     void frames(int n);

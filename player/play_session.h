@@ -57,8 +57,6 @@ public:
     engine::Vec2 toEngine(double px, double py) const;
     engine::Scene* scene() const { return driver_.scene(); }
     const Driver& driver() const { return driver_; }
-    const Recorder& recorder() const { return recorder_; }
-    const Options& options() const { return options_; }
 
 private:
     bool writeShotFile(std::string* message);

@@ -83,10 +83,10 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// Writes `text` centred in the box (0, 0, w, h) of the current (y down) user space, at the
-// current font and source; several lines stack around the middle.
+// Writes `text` (well-formed UTF-8, see validUtf8) centred in the box (0, 0, w, h) of the current
+// (y down) user space, at the current font and source; several lines stack around the middle.
 void showCentred(cairo_t* cr, const std::string& text, double w, double h) {
-    const std::vector<std::string> rows = lines(validUtf8(text));
+    const std::vector<std::string> rows = lines(text);
     if (rows.empty()) {
         return;
     }
@@ -327,7 +327,7 @@ void Renderer::drawNode(cairo_t* cr, const engine::Node& node, const cairo_matri
                 cairo_set_font_size(cr, fontSize);
                 const engine::Color3B c = label.getColor();
                 cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-                showCentred(cr, label.getString(), w, h);
+                showCentred(cr, validUtf8(label.getString()), w, h);
             }
             break;
         }

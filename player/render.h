@@ -47,7 +47,6 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    double scale() const { return scale_; }
     int width() const { return width_; }
     int height() const { return height_; }
 

@@ -6,7 +6,6 @@
 #include <cairo-ft.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "engine/assets.h"
@@ -77,19 +76,11 @@ void fontsInUse() {
     (void)registered;
 }
 
-// The file of a font asset in the real-art folder, "" when there is none.
+// The file of a font asset in the real-art folder, "" when there is none. The asset pack
+// resolves it once, refusing files that lead outside the folder.
 std::string realFontPath(const std::string& fontFile) {
-    engine::AssetPack* pack = engine::AssetPack::getInstance();
-    if (const engine::AssetInfo* info = pack->peek(fontFile);
-        info != nullptr && !info->realPath.empty()) {
-        return info->realPath;
-    }
-    if (pack->overrideFolder().empty() || !engine::AssetPack::isSafeName(fontFile)) {
-        return "";
-    }
-    std::error_code ec;
-    const std::filesystem::path path = std::filesystem::path(pack->overrideFolder()) / fontFile;
-    return std::filesystem::is_regular_file(path, ec) ? path.string() : "";
+    const engine::AssetInfo* info = engine::AssetPack::getInstance()->peek(fontFile);
+    return info != nullptr ? info->realPath : "";
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ struct ButtonLayout {
     int z = 0;
 };
 
+// The scale of a front-screen button: the mean of the two design factors.
+inline float buttonScale(float factorX, float factorY) {
+    return (factorX + factorY) / 2;
+}
+
 // Creates the button with `callback`, puts it in its own menu at its position and adds the
 // menu to `parent` at its draw order.
 ButtonMenu addButtonMenu(engine::Node* parent, const ButtonLayout& layout,

@@ -6,6 +6,7 @@
 #include "engine/sprite.h"
 #include "screens/button_menu.h"
 #include "screens/sound_effect.h"
+#include "screens/sprite_layout.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ bool Description_screen::init() {
     commonOpening();
     AdmobHelper::AppLovin_FullAd();
 
-    auto background = engine::Sprite::create("main_bg.png");
-    background->setPosition(384 * factor_x, 512 * factor_y);
-    background->setScale(factor_x, factor_y);
-    add(std::move(background), 0);
+    layout::addSprite(this, {.image = "main_bg.png", .position = {384, 512}}, factor_x, factor_y);
 
     for (size_t i = 0; i < kLines.size(); ++i) {
         auto label = engine::Label::createWithTTF(kLines[i].text, kFont, kLines[i].size);
@@ -52,7 +50,7 @@ bool Description_screen::init() {
         lines_[i] = add(std::move(label), 0);
     }
 
-    const float s = (W / 768 + H / 1024) / 2;
+    const float s = buttonScale(factor_x, factor_y);
     const ButtonLayout homeLayout{
         "Description.png", 1, s, s, {75.506f * factor_x, 940.274f * factor_y}, 100};
     home_ = addButtonMenu(this, homeLayout, [this](engine::MenuItem* item) {

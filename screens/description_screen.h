@@ -22,7 +22,6 @@ public:
     void Home_clicked(engine::MenuItem* item);
 
     const std::array<engine::Label*, kLineCount>& lines() const { return lines_; }
-    engine::MenuItemImage* homeButton() const { return home_; }
 
 private:
     std::array<engine::Label*, kLineCount> lines_{};

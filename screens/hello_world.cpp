@@ -7,7 +7,6 @@
 #include "engine/director.h"
 #include "engine/sprite.h"
 #include "screens/description_screen.h"
-#include "screens/level_screen.h"
 #include "screens/settings_panel.h"
 #include "screens/sound_effect.h"
 #include "screens/sprite_layout.h"
@@ -53,7 +52,6 @@ bool HelloWorld::init() {
     if (!Screen::init()) {
         return false;
     }
-    readWindowSize();
     scheduleOnce(
         "moreapps", [this](float dt) { moreapps(dt); }, kMoreGamesDelay);
     engine::Audio::getInstance()->playBackgroundMusic("SeaSide (1).mp3", false);
@@ -85,7 +83,7 @@ bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 p = correctedLocation(touch);
     if (sprites_[kPlay]->getBoundingBox().containsPoint(p)) {
         playScreenEffect("play_btn.mp3");
-        engine::Director::getInstance()->replaceScene(createScene<level_screen>());
+        goToActivitySelection();
     }
     if (sprites_[kVideo]->getBoundingBox().containsPoint(p)) {
         playScreenEffect("click.mp3");

@@ -29,15 +29,13 @@ bool LanguageSelection::init() {
         return false;
     }
     commonOpening();
-    const float s = (W / 768 + H / 1024) / 2;
+    const float s = buttonScale(factor_x, factor_y);
     const auto handler = [this](engine::MenuItem* item) { Button_TouchMethod(item); };
 
     // Takes every touch that misses the other buttons.
     const ButtonLayout backgroundLayout{
         "black_bg_Tamsora.png", kBackgroundTag, factor_x, factor_y, {W / 2, H / 2}, 0};
-    ButtonMenu background = addButtonMenu(this, backgroundLayout, handler);
-    background_ = background.item;
-    background_menu_ = background.menu;
+    background_ = addButtonMenu(this, backgroundLayout, handler).item;
 
     // The frame slides in from 500 points left of the background's centre.
     const engine::Size bg = background_->getContentSize();

@@ -37,7 +37,6 @@ public:
 
 private:
     engine::MenuItemImage* background_ = nullptr;
-    engine::Menu* background_menu_ = nullptr;
     engine::Sprite* frame_ = nullptr;
     engine::MenuItemImage* close_ = nullptr;
     engine::Menu* close_menu_ = nullptr;

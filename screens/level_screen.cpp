@@ -18,6 +18,7 @@
 #include "screens/button_menu.h"
 #include "screens/rate_us_popup_screen.h"
 #include "screens/sound_effect.h"
+#include "screens/sprite_layout.h"
 #include "spa/spa_screen_playarea.h"
 
 namespace {
@@ -29,7 +30,6 @@ constexpr unsigned char kLockedOpacity = 180;
 constexpr engine::Vec2 kParked{2000, 2000};
 constexpr double kVideoPauseSeconds = 0.8;
 constexpr double kParticleDelay = 0.1;
-constexpr int kRateUnlocked = 2;
 
 struct PictureRow {
     const char* image;
@@ -58,10 +58,8 @@ bool level_screen::init() {
     AdmobHelper::showAdFullScreen();
     engine::logf(gs::kLogTag, "2_level");
 
-    auto background = engine::Sprite::create("level_Background.png");
-    background->setPosition(384 * factor_x, 512 * factor_y);
-    background->setScale(factor_x, factor_y);
-    background_ = add(std::move(background), 0);
+    layout::addSprite(this, {.image = "level_Background.png", .position = {384, 512}}, factor_x,
+                      factor_y);
     engine::logf(gs::kLogTag, "3_level");
 
     // Invisible, only used to convert touch points into this layer's own coordinates.
@@ -83,30 +81,28 @@ bool level_screen::init() {
         pictures_[i] = add(std::move(picture), kPictureZ);
     }
 
-    auto video = engine::Sprite::create("video_ads_button.png");
-    video->setPosition(700.431f * factor_x, 958.251f * factor_y);
-    video->setScale(factor_x, factor_y);
-    video_ = add(std::move(video), kPictureZ);
+    video_ =
+        layout::addSprite(this, {.image = "video_ads_button.png", .position = {700.431f, 958.251f}},
+                          factor_x, factor_y, kPictureZ);
     engine::logf(gs::kLogTag, "6_level");
 
-    const float s = (W / 768 + H / 1024) / 2;
+    const float s = buttonScale(factor_x, factor_y);
     const ButtonLayout homeLayout{"Home-Button.png", 1, s, s, {65 * factor_x, 940 * factor_y},
                                   kPictureZ};
-    ButtonMenu home =
-        addButtonMenu(this, homeLayout, [this](engine::MenuItem* item) { Home_clicked(item); });
-    home_ = home.item;
-    home_menu_ = home.menu;
+    home_ = addButtonMenu(this, homeLayout, [this](engine::MenuItem* item) {
+                Home_clicked(item);
+            }).item;
     home_->runAction(engine::act::repeatForever(
         engine::act::seq(engine::act::scaleTo(0.8, 0.9f), engine::act::scaleTo(0.8, 1.0f))));
 
     auto lock = engine::Sprite::create("Level_lock.png");
     lock->setPosition(picture(kDressup)->getPosition());
-    lock->setScale(W / 768, H / 1024);
+    lock->setScale(factor_x, factor_y);
     lock_ = add(std::move(lock), kPictureZ);
     engine::logf(gs::kLogTag, "8_level");
 
     schedule("lockopen", [this](float dt) { lockopen(dt); });
-    if (gs::get_rateus_item == kRateUnlocked) {
+    if (gs::get_rateus_item == Rate_Us_Popup_screen::kUnlocked) {
         engine::logf(gs::kLogTag, "if(get_rateus_item==2)");
         unlockDressup();
     }
@@ -129,8 +125,8 @@ void level_screen::unlockDressup() {
 void level_screen::lockopen(float) {
     engine::SettingsStore* store =
         gs::chack_lock != nullptr ? gs::chack_lock : engine::SettingsStore::getInstance();
-    if (store->getIntegerForKey(gs::kKeyChackLockLevel, 0) == kRateUnlocked) {
-        gs::get_rateus_item = kRateUnlocked;
+    if (store->getIntegerForKey(gs::kKeyChackLockLevel, 0) == Rate_Us_Popup_screen::kUnlocked) {
+        gs::get_rateus_item = Rate_Us_Popup_screen::kUnlocked;
         unlockDressup();
     }
 }
@@ -204,9 +200,9 @@ bool level_screen::onTouchBegan(engine::Touch* touch, engine::Event*) {
     if (hit(kDressup)) {
         chosen_ = kDressup;
         playScreenEffect("level_viewtap.mp3");
-        if (gs::get_rateus_item == 1) {
+        if (gs::get_rateus_item == Rate_Us_Popup_screen::kLocked) {
             add(create<Rate_Us_Popup_screen>(), kPopupZ);
-        } else if (gs::get_rateus_item == kRateUnlocked) {
+        } else if (gs::get_rateus_item == Rate_Us_Popup_screen::kUnlocked) {
             unlockDressup();
             lock_->stopAllActions();
             select(kDressup, "dress_replace", &level_screen::dress_replace);

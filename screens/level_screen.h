@@ -9,7 +9,6 @@
 
 namespace engine {
 class LayerColor;
-class Menu;
 class MenuItem;
 class MenuItemImage;
 class ParticleSystem;
@@ -41,22 +40,17 @@ public:
     // Pictures in the order spa, makeup, dress-up.
     engine::Sprite* picture(Activity which) const { return pictures_.at(which - 1); }
     engine::Sprite* lockBadge() const { return lock_; }
-    engine::Sprite* videoButton() const { return video_; }
-    engine::MenuItemImage* homeButton() const { return home_; }
     engine::ParticleSystem* lastParticle() const { return last_particle_; }
     const FloatingBubbles& bubbles() const { return *bubbles_; }
     int chosenActivity() const { return chosen_; }
-    engine::Vec2 touchPoint() const { return touch_point_; }
 
 private:
     void unlockDressup();
 
     engine::Vec2 touch_point_;
-    engine::Sprite* background_ = nullptr;
     std::array<engine::Sprite*, 3> pictures_{};
     engine::Sprite* video_ = nullptr;
     engine::MenuItemImage* home_ = nullptr;
-    engine::Menu* home_menu_ = nullptr;
     engine::Sprite* lock_ = nullptr;
     engine::LayerColor* reference_ = nullptr;
     engine::ParticleSystem* last_particle_ = nullptr;

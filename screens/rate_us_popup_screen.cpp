@@ -16,7 +16,6 @@ namespace {
 constexpr engine::Vec2 kParked{2000, 2000};
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr float kFontSize = 40;
-constexpr int kRateUnlocked = 2;
 
 struct LabelRow {
     const char* text;
@@ -97,9 +96,9 @@ void Rate_Us_Popup_screen::rate_TouchMethod(engine::MenuItem*) {
     playScreenEffect("click.mp3");
     AdmobHelper::rateUs();
     gs::chack_lock = engine::SettingsStore::getInstance();
-    gs::chack_lock->setIntegerForKey(gs::kKeyChackLockLevel, kRateUnlocked);
+    gs::chack_lock->setIntegerForKey(gs::kKeyChackLockLevel, kUnlocked);
     gs::chack_lock->flush();
-    gs::get_rateus_item = kRateUnlocked;
+    gs::get_rateus_item = kUnlocked;
     clear();
 }
 

@@ -19,6 +19,9 @@ public:
     static constexpr int kBackgroundTag = 1000;
     static constexpr int kRateTag = 2000;
     static constexpr int kCloseTag = 3000;
+    // The rate gate's values (gs::get_rateus_item and the saved "chack_lock_level").
+    static constexpr int kLocked = 1;
+    static constexpr int kUnlocked = 2;
 
     Rate_Us_Popup_screen() : Screen("Rate_Us_Popup_screen") {}
     bool init() override;

@@ -96,9 +96,8 @@ bool SettingsPanel::init() {
     if (!Screen::init()) {
         return false;
     }
-    button_count_ = kButtonCount;
     readWindowSize();
-    const float s = (W / 768 + H / 1024) / 2;
+    const float s = buttonScale(factor_x, factor_y);
     const engine::Vec2 home(panel_.homePoint.x * W / 768, panel_.homePoint.y * H / 1024);
     for (const ButtonRow& row : kCreationOrder) {
         const char* image = nullptr;
@@ -154,7 +153,7 @@ void SettingsPanel::goto_levelScreen(float) {
 }
 
 void SettingsPanel::pulse(engine::MenuItemImage* button, const Pulse& steps) const {
-    const float s = (W / 768 + H / 1024) / 2;
+    const float s = buttonScale(factor_x, factor_y);
     std::vector<engine::ActionPtr> actions;
     for (const PulseStep& step : steps) {
         if (step.factor == 0) {

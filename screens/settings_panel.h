@@ -52,10 +52,7 @@ public:
     // Replaces the running scene with a new activity selection, at once.
     void goto_levelScreen(float dt);
 
-    const PanelTraits& panel() const { return panel_; }
     bool isOpen() const { return open_; }
-    int direction() const { return panel_.direction; }
-    int buttonCount() const { return button_count_; }
     // List index 1 to 5 (settings, fourth, sound, share, more).
     engine::Menu* menuAt(int index) const { return menus_.at(index - 1); }
     engine::MenuItemImage* buttonAt(int index) const { return buttons_.at(index - 1); }
@@ -68,7 +65,6 @@ private:
     void pulse(engine::MenuItemImage* button, const Pulse& steps) const;
 
     const PanelTraits& panel_;
-    int button_count_ = 0;
     bool open_ = false;
     std::array<engine::Menu*, kButtonCount> menus_{};
     std::array<engine::MenuItemImage*, kButtonCount> buttons_{};

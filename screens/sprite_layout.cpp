@@ -83,25 +83,30 @@ engine::ActionPtr makeFrames(const Frames& frames) {
     return repeated(frames.repeat, std::move(body));
 }
 
+engine::Sprite* addSprite(engine::Node* parent, const SpriteRow& row, float factorX, float factorY,
+                          int z) {
+    auto sprite = engine::Sprite::create(row.image);
+    sprite->setAnchorPoint(row.anchor);
+    sprite->setPosition(row.position.x * factorX, row.position.y * factorY);
+    sprite->setScale(row.scaleX * factorX, row.scaleY * factorY);
+    engine::Sprite* raw = parent->add(std::move(sprite), z);
+    for (const Track& track : row.tracks) {
+        if (auto action = makeTrack(track, factorX, factorY)) {
+            raw->runAction(std::move(action));
+        }
+    }
+    if (auto action = makeFrames(row.frames)) {
+        raw->runAction(std::move(action));
+    }
+    return raw;
+}
+
 std::vector<engine::Sprite*> addSprites(engine::Node* parent, std::span<const SpriteRow> rows,
                                         float factorX, float factorY, int z) {
     std::vector<engine::Sprite*> sprites;
     sprites.reserve(rows.size());
     for (const SpriteRow& row : rows) {
-        auto sprite = engine::Sprite::create(row.image);
-        sprite->setAnchorPoint(row.anchor);
-        sprite->setPosition(row.position.x * factorX, row.position.y * factorY);
-        sprite->setScale(row.scaleX * factorX, row.scaleY * factorY);
-        engine::Sprite* raw = parent->add(std::move(sprite), z);
-        for (const Track& track : row.tracks) {
-            if (auto action = makeTrack(track, factorX, factorY)) {
-                raw->runAction(std::move(action));
-            }
-        }
-        if (auto action = makeFrames(row.frames)) {
-            raw->runAction(std::move(action));
-        }
-        sprites.push_back(raw);
+        sprites.push_back(addSprite(parent, row, factorX, factorY, z));
     }
     return sprites;
 }

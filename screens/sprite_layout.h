@@ -89,6 +89,10 @@ engine::ActionPtr makeTrack(const Track& track, float factorX, float factorY);
 // The frame animation of a row; null when it has none.
 engine::ActionPtr makeFrames(const Frames& frames);
 
+// Creates the sprite of one row, adds it to `parent` at `z`, starts its tracks and then its frame
+// animation, and returns it.
+engine::Sprite* addSprite(engine::Node* parent, const SpriteRow& row, float factorX, float factorY,
+                          int z = 0);
 // Creates one sprite per row in the table's order, adds each to `parent` at `z`, starts its
 // tracks and then its frame animation, and returns the sprites in the same order.
 std::vector<engine::Sprite*> addSprites(engine::Node* parent, std::span<const SpriteRow> rows,

@@ -254,9 +254,24 @@ int countNear(cairo_surface_t* s, engine::Rect box, Rgb c, double scale, int tol
     return n;
 }
 
-TEST_F(SceneRender, LabelsWriteTheirTextInTheirColourAndFont) {
-    const engine::Rect box(184, 462, 400, 100);
-    auto draw = [&](const std::string& font) {
+// The file of a bold DejaVu Serif face, "" when fontconfig finds none.
+std::string serifFontFile() {
+    FILE* match = popen("fc-match -f '%{file}' 'DejaVu Serif:style=Bold'", "r");
+    if (match == nullptr) {
+        return "";
+    }
+    char file[4096] = {};
+    const size_t n = fread(file, 1, sizeof file - 1, match);
+    pclose(match);
+    return std::string(file, n);
+}
+
+class LabelRender : public SceneRender {
+protected:
+    static constexpr engine::Rect kBox{184, 462, 400, 100};
+
+    // The frame of a green "Hello" label in `font`.
+    std::string draw(const std::string& font) {
         scene_ = engine::Scene::create();
         auto l = engine::Label::createWithTTF("Hello", font, 60);
         l->setColor({0, 255, 0});
@@ -267,26 +282,25 @@ TEST_F(SceneRender, LabelsWriteTheirTextInTheirColourAndFont) {
         return std::string(
             reinterpret_cast<const char*>(data),
             cairo_image_surface_get_stride(renderer_->surface()) * renderer_->height());
-    };
+    }
+};
+
+TEST_F(LabelRender, LabelsWriteTheirTextInTheirColourAndFont) {
     const std::string fallback = draw("fonts/Marker Felt.ttf");
-    EXPECT_GT(countNear(renderer_->surface(), box, kGreen, kScale, 30), 40);
-    EXPECT_EQ(countNear(renderer_->surface(), box, kRed, kScale, 100), 0);
+    EXPECT_GT(countNear(renderer_->surface(), kBox, kGreen, kScale, 30), 40);
+    EXPECT_EQ(countNear(renderer_->surface(), kBox, kRed, kScale, 100), 0);
 
     // With the font file in the real-art folder the label uses it (here a serif face).
-    FILE* match = popen("fc-match -f '%{file}' 'DejaVu Serif:style=Bold'", "r");
-    ASSERT_NE(match, nullptr);
-    char file[4096] = {};
-    const size_t n = fread(file, 1, sizeof file - 1, match);
-    pclose(match);
-    ASSERT_GT(n, 0u) << "fc-match found no DejaVu Serif (package fonts-dejavu)";
+    const std::string serif = serifFontFile();
+    ASSERT_FALSE(serif.empty()) << "fc-match found no DejaVu Serif (package fonts-dejavu)";
     TempDir art;
     std::filesystem::create_directories(art.path() / "fonts");
-    std::filesystem::copy_file(std::string(file, n), art.file("fonts/Marker Felt.ttf"));
+    std::filesystem::copy_file(serif, art.file("fonts/Marker Felt.ttf"));
     std::string error;
     ASSERT_TRUE(engine::AssetPack::getInstance()->setOverrideFolder(art.path().string(), &error))
         << error;
     const std::string real = draw("fonts/Marker Felt.ttf");
-    EXPECT_GT(countNear(renderer_->surface(), box, kGreen, kScale, 30), 40);
+    EXPECT_GT(countNear(renderer_->surface(), kBox, kGreen, kScale, 30), 40);
     EXPECT_NE(real, fallback);
     // A font file that is not a font falls back without harm.
     {
@@ -294,6 +308,26 @@ TEST_F(SceneRender, LabelsWriteTheirTextInTheirColourAndFont) {
         junk << "not a font";
     }
     EXPECT_EQ(draw("fonts/junk.ttf"), fallback);
+}
+
+// The real-art folder refuses files that lead outside it, fonts as much as images: a link to a
+// font elsewhere leaves the label in the fallback face.
+TEST_F(LabelRender, AFontLinkedFromOutsideTheRealArtFolderIsNotUsed) {
+    const std::string fallback = draw("fonts/Marker Felt.ttf");
+    const std::string serif = serifFontFile();
+    ASSERT_FALSE(serif.empty()) << "fc-match found no DejaVu Serif (package fonts-dejavu)";
+    TempDir elsewhere;
+    std::filesystem::copy_file(serif, elsewhere.file("serif.ttf"));
+    TempDir art;
+    std::filesystem::create_directories(art.path() / "fonts");
+    std::filesystem::create_symlink(elsewhere.file("serif.ttf"), art.file("fonts/Marker Felt.ttf"));
+    std::filesystem::copy_file(serif, art.file("fonts/inside.ttf"));
+    std::string error;
+    ASSERT_TRUE(engine::AssetPack::getInstance()->setOverrideFolder(art.path().string(), &error))
+        << error;
+    EXPECT_TRUE(draw("fonts/Marker Felt.ttf") == fallback) << "the linked face was drawn";
+    // The same face from inside the folder is used, so the picture above is the refusal's.
+    EXPECT_TRUE(draw("fonts/inside.ttf") != fallback) << "the face inside was not drawn";
 }
 
 TEST_F(SceneRender, TheBannerStripShowsUnderASqueezedScreen) {
