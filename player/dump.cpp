@@ -1,6 +1,5 @@
 #include "player/dump.h"
 
-#include <fstream>
 
 #include "engine/layer.h"
 #include "engine/node.h"
