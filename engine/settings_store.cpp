@@ -15,10 +15,9 @@ namespace engine {
 namespace {
 
 constexpr const char* kTag = "settings";
+// A settings file holds a few dozen short lines; anything much larger is not one.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
-std::string tmpPath(const std::string& path) {
-    return path + ".tmp";
-}
 std::string bakPath(const std::string& path) {
     return path + ".bak";
 }
@@ -30,46 +29,49 @@ enum class Load { Good, Missing, Damaged, Unreadable };
 
 Load loadFile(const std::string& path, SettingsValues* values, std::string* reason) {
     std::string text;
-    switch (readWholeFile(path, &text, reason)) {
+    switch (readWholeFile(path, kMaxFileBytes, &text, reason)) {
         case ReadResult::Missing:
             return Load::Missing;
         case ReadResult::Failed:
             return Load::Unreadable;
+        case ReadResult::TooLarge:
+            return Load::Damaged;
         case ReadResult::Ok:
             break;
     }
     return decodeSettings(text, values, reason) ? Load::Good : Load::Damaged;
 }
 
-// Moves a damaged file out of the way, keeping its bytes for a later look.
+// Moves a damaged file out of the way, keeping its bytes for a later look. Earlier damaged copies
+// stay: a new one takes the next free name.
 void keepAside(const std::string& path, const std::string& reason) {
     std::string why;
-    if (renameFile(path, damagedPath(path), &why)) {
+    std::string placed;
+    if (renameToFreeName(path, damagedPath(path), &placed, &why)) {
         logf(kTag, "%s is damaged (%s); kept aside as %s", baseName(path).c_str(), reason.c_str(),
-             baseName(damagedPath(path)).c_str());
+             baseName(placed).c_str());
     } else {
         logf(kTag, "%s is damaged (%s) and cannot be kept aside: %s", baseName(path).c_str(),
              reason.c_str(), why.c_str());
     }
 }
 
-// The last good copy, when the main file is damaged or gone. A damaged copy is kept aside too.
-SettingsValues loadBackup(const std::string& path) {
-    const std::string bak = bakPath(path);
+// What was read of the last good copy, when the main file is damaged or gone.
+struct Backup {
+    Load state = Load::Missing;
     SettingsValues values;
     std::string reason;
-    switch (loadFile(bak, &values, &reason)) {
-        case Load::Good:
-            logf(kTag, "loaded the last good copy %s", baseName(bak).c_str());
-            return values;
-        case Load::Damaged:
-            keepAside(bak, reason);
-            break;
-        case Load::Unreadable:
-            logf(kTag, "cannot read %s: %s", baseName(bak).c_str(), reason.c_str());
-            break;
-        case Load::Missing:
-            break;
+};
+
+// The values to start from when the main file is damaged or gone: the last good copy, or the
+// defaults when there is none. A damaged copy is kept aside.
+SettingsValues recoverFrom(const std::string& path, const Backup& bak) {
+    if (bak.state == Load::Good) {
+        logf(kTag, "loaded the last good copy %s", baseName(bakPath(path)).c_str());
+        return bak.values;
+    }
+    if (bak.state == Load::Damaged) {
+        keepAside(bakPath(path), bak.reason);
     }
     logf(kTag, "no good copy of %s; starting from defaults", baseName(path).c_str());
     return {};
@@ -80,7 +82,7 @@ SettingsValues loadBackup(const std::string& path) {
 void keepBackup(const std::string& path) {
     std::string text;
     std::string reason;
-    if (readWholeFile(path, &text, &reason) != ReadResult::Ok) {
+    if (readWholeFile(path, kMaxFileBytes, &text, &reason) != ReadResult::Ok) {
         return;
     }
     SettingsValues check;
@@ -88,9 +90,11 @@ void keepBackup(const std::string& path) {
         return;  // never let a bad file replace the last good copy
     }
     const std::string bak = bakPath(path);
-    const std::string bakTmp = tmpPath(bak);
-    if (!writeAndSync(bakTmp, text, &reason) || !renameFile(bakTmp, bak, &reason)) {
-        ::unlink(bakTmp.c_str());
+    const std::string bakTmp = writeTempBeside(bak, text, &reason);
+    if (bakTmp.empty() || !renameFile(bakTmp, bak, &reason)) {
+        if (!bakTmp.empty()) {
+            ::unlink(bakTmp.c_str());
+        }
         logf(kTag, "cannot keep a copy of %s: %s", baseName(path).c_str(), reason.c_str());
     }
 }
@@ -99,9 +103,8 @@ void keepBackup(const std::string& path) {
 // the rename over it and the sync of the folder. A kill at any instant leaves the old or the new
 // file whole.
 bool persist(const std::string& path, const SettingsValues& values, std::string* reason) {
-    const std::string tmp = tmpPath(path);
-    if (!writeAndSync(tmp, encodeSettings(values), reason)) {
-        ::unlink(tmp.c_str());
+    const std::string tmp = writeTempBeside(path, encodeSettings(values), reason);
+    if (tmp.empty()) {
         return false;
     }
     keepBackup(path);
@@ -123,41 +126,54 @@ void SettingsStore::reset() {
     SettingsStore* s = getInstance();
     s->path_.clear();
     s->values_.clear();
+    s->failing_ = false;
 }
 
 bool SettingsStore::open(const std::string& path, std::string* error) {
     std::string ignored;
     std::string* err = error != nullptr ? error : &ignored;
     path_.clear();
+    failing_ = false;
     if (path.empty()) {
         *err = "no settings file given";
         return false;
     }
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno != ENOENT) {
+    if (::lstat(path.c_str(), &st) != 0 && errno != ENOENT) {
         *err = "settings file " + path + ": " + std::strerror(errno);
         return false;
     }
     // Leftovers of a write that was cut short; the files they were meant for are whole.
-    ::unlink(tmpPath(path).c_str());
-    ::unlink(tmpPath(bakPath(path)).c_str());
+    removeTempLeftovers(path);
+    removeTempLeftovers(bakPath(path));
 
     SettingsValues loaded;
     std::string reason;
-    switch (loadFile(path, &loaded, &reason)) {
+    const Load main = loadFile(path, &loaded, &reason);
+    if (main == Load::Unreadable) {
+        *err = "settings file " + path + ": " + reason;
+        return false;
+    }
+    // A copy that exists but cannot be read may hold the only good values: it is never replaced,
+    // so the store does not start over it.
+    Backup bak;
+    bak.state = loadFile(bakPath(path), &bak.values, &bak.reason);
+    if (bak.state == Load::Unreadable) {
+        *err = "settings backup " + bakPath(path) + ": " + bak.reason;
+        return false;
+    }
+    switch (main) {
         case Load::Good:
-            break;
         case Load::Unreadable:
-            *err = "settings file " + path + ": " + reason;
-            return false;
+            break;
         case Load::Damaged:
             keepAside(path, reason);
-            loaded = loadBackup(path);
+            loaded = recoverFrom(path, bak);
             break;
         case Load::Missing:
             // A new store; or one whose rewrite after a recovery was cut short.
-            if (::access(bakPath(path).c_str(), F_OK) == 0) {
-                loaded = loadBackup(path);
+            if (bak.state != Load::Missing) {
+                loaded = recoverFrom(path, bak);
             }
             break;
     }
@@ -220,8 +236,16 @@ bool SettingsStore::flush() {
     }
     std::string reason;
     if (!persist(path_, values_, &reason)) {
-        logf(kTag, "cannot save %s: %s", baseName(path_).c_str(), reason.c_str());
+        // Once per run of failures: a game that keeps writing must not flood the log.
+        if (!failing_) {
+            logf(kTag, "cannot save %s: %s", baseName(path_).c_str(), reason.c_str());
+        }
+        failing_ = true;
         return false;
+    }
+    if (failing_) {
+        logf(kTag, "saved %s again", baseName(path_).c_str());
+        failing_ = false;
     }
     return true;
 }

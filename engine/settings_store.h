@@ -4,12 +4,18 @@
 // Reads come from memory (cheap enough for every frame). flush() persists every value: it writes
 // a temporary file beside the store file, syncs it, renames it over the old one and syncs the
 // folder, so a kill at any instant leaves the old or the new content. Before replacing the file
-// it keeps the previous good copy beside it ("<file>.bak"). At open, a damaged file is moved
-// aside ("<file>.damaged"), logged, and the store loads the last good copy; only when there is
-// none does it start from defaults (a damaged copy is kept aside too, "<file>.bak.damaged"). A
-// missing file with a good copy beside it (a recovery cut short) loads the copy. The file is
-// small human-readable text (engine/settings_file.h); open() writes it at once, so a path that
-// cannot be written fails there. Without an open file, flush() has nothing to write and succeeds.
+// it keeps the previous good copy beside it ("<file>.bak"). At open, a damaged file (bad content,
+// or larger than any settings file) is moved aside ("<file>.damaged", or "<file>.damaged.N" when
+// earlier copies are kept there), logged, and the store loads the last good copy; only when there
+// is none does it start from defaults (a damaged copy is kept aside too, "<file>.bak.damaged"). A
+// missing file with a good copy beside it (a recovery cut short) loads the copy. Temporary files
+// left by a kill are removed at open. The store file and its copy must be regular files: a link,
+// a folder, a FIFO or a file that cannot be read at either path makes open() fail with the
+// reason, and nothing there is touched. Files are created readable and writable by the owner
+// only. The file is small human-readable text (engine/settings_file.h); open() writes it at
+// once, so a path that cannot be written fails there. A failed flush is logged once, however
+// often it fails again, until one succeeds. Without an open file, flush() has nothing to write
+// and succeeds.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -47,6 +53,7 @@ public:
 private:
     std::string path_;
     std::map<std::string, Value> values_;
+    bool failing_ = false;  // the last flush failed (and was logged)
 };
 
 }  // namespace engine

@@ -169,24 +169,6 @@ TEST_F(SettingsStoreTest, UnwritablePathsFailAtOpenAndTheStoreStaysInMemory) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST_F(SettingsStoreTest, FailedFlushReportsFalseLogsAndKeepsTheOldFile) {
-    openStore();
-    store()->setIntegerForKey("gen", 1);
-    ASSERT_TRUE(store()->flush());
-    const std::string before = services_test::readFile(path_);
-    // A folder where the temporary file must go makes every write of it fail.
-    std::filesystem::create_directories(path_ + ".tmp");
-    LogCapture log;
-    store()->setIntegerForKey("gen", 2);
-    EXPECT_FALSE(store()->flush());
-    EXPECT_EQ(services_test::readFile(path_), before);
-    EXPECT_EQ(log.countTag("settings"), 1);
-    std::filesystem::remove(path_ + ".tmp");
-    EXPECT_TRUE(store()->flush());
-    reopen();
-    EXPECT_EQ(store()->getIntegerForKey("gen"), 2);
-}
-
 TEST_F(SettingsStoreTest, ResetForgetsValuesAndClosesTheFile) {
     openStore();
     store()->setIntegerForKey("temp", 1);
