@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <string>
 
 #include "engine/crc32.h"
 
@@ -214,6 +215,12 @@ bool readPngSize(const std::string& path, Size* size, std::string* reason) {
     constexpr uint32_t kMax = 0x7FFFFFFFu;
     if (width == 0 || height == 0 || width > kMax || height > kMax) {
         *reason = "bad image size";
+        return false;
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+        *reason = "too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels, at most " + std::to_string(kMaxImageSide) + " x " +
+                  std::to_string(kMaxImageSide);
         return false;
     }
     *size = Size(static_cast<float>(width), static_cast<float>(height));

@@ -1,6 +1,7 @@
 #pragma once
 // Readers for the files of a real-art folder: the size of a PNG image (from its header) and the
 // few values of a particle definition (a property list) that the engine uses.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,12 @@
 
 namespace engine {
 
-// The width and height of a PNG file, read from its IHDR chunk (pixels, used as points).
+// The largest real image the engine takes, on each side: a decoded image of that size already
+// takes 64 MB, and every screen fits in far less.
+inline constexpr uint32_t kMaxImageSide = 4096;
+
+// The width and height of a PNG file, read from its IHDR chunk (pixels, used as points). An image
+// wider or higher than kMaxImageSide is refused ("too large"), however small its file is.
 bool readPngSize(const std::string& path, Size* size, std::string* reason);
 
 // Reads "duration", "particleLifespan", "maxParticles", "startParticleSize" and "speed" from a

@@ -13,8 +13,10 @@
 #include "engine/node.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
+#include "player/art_cache.h"
 #include "player/render_font.h"
 #include "player/render_particles.h"
+#include "player/text_file.h"
 
 namespace player {
 
@@ -207,26 +209,7 @@ Renderer::Renderer(double scale, int width, int height, cairo_surface_t* surface
     : scale_(scale), width_(width), height_(height), surface_(surface) {}
 
 Renderer::~Renderer() {
-    for (auto& [path, art] : art_) {
-        if (art != nullptr) {
-            cairo_surface_destroy(art);
-        }
-    }
     cairo_surface_destroy(surface_);
-}
-
-cairo_surface_t* Renderer::realArt(const std::string& path) {
-    if (auto it = art_.find(path); it != art_.end()) {
-        return it->second;
-    }
-    cairo_surface_t* art = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(art) != CAIRO_STATUS_SUCCESS ||
-        cairo_image_surface_get_width(art) <= 0 || cairo_image_surface_get_height(art) <= 0) {
-        cairo_surface_destroy(art);
-        art = nullptr;
-    }
-    art_[path] = art;
-    return art;
 }
 
 void Renderer::draw(const engine::Scene* scene) {
@@ -343,7 +326,7 @@ void Renderer::drawImage(cairo_t* cr, const std::string& image, double w, double
         return;
     }
     if (!info->realPath.empty()) {
-        if (cairo_surface_t* art = realArt(info->realPath)) {
+        if (cairo_surface_t* art = ArtCache::instance().get(info->realPath)) {
             const int iw = cairo_image_surface_get_width(art);
             const int ih = cairo_image_surface_get_height(art);
             cairo_rectangle(cr, 0, 0, w, h);
@@ -379,15 +362,34 @@ void Renderer::drawBanner(cairo_t* cr) const {
     cairo_restore(cr);
 }
 
-bool Renderer::writePng(const std::string& pngPath, std::string* error) const {
-    const cairo_status_t status = cairo_surface_write_to_png(surface_, pngPath.c_str());
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool encodePng(cairo_surface_t* surface, std::string* png, std::string* error) {
+    png->clear();
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendBytes, png);
     if (status != CAIRO_STATUS_SUCCESS) {
         if (error != nullptr) {
-            *error = "cannot write " + pngPath + ": " + cairo_status_to_string(status);
+            *error = std::string("cannot encode the picture: ") + cairo_status_to_string(status);
         }
         return false;
     }
     return true;
+}
+
+bool Renderer::pngBytes(std::string* png, std::string* error) const {
+    return encodePng(surface_, png, error);
+}
+
+bool Renderer::writePng(const std::string& pngPath, std::string* error) const {
+    std::string png;
+    return pngBytes(&png, error) && writeTextFile(pngPath, png, "", error);
 }
 
 bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
@@ -398,6 +400,17 @@ bool writeShot(const engine::Scene* scene, double scale, const std::string& pngP
     }
     renderer->draw(scene);
     return renderer->writePng(pngPath, error);
+}
+
+bool writeShotInside(const engine::Scene* scene, double scale, const std::string& dir,
+                     const std::string& name, std::string* error) {
+    std::unique_ptr<Renderer> renderer = Renderer::create(scale, error);
+    if (!renderer) {
+        return false;
+    }
+    renderer->draw(scene);
+    std::string png;
+    return renderer->pngBytes(&png, error) && writeFileInside(dir, name, png, "", error);
 }
 
 }  // namespace player

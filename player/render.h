@@ -8,10 +8,10 @@
 // - Nodes are drawn in the engine's draw order (children with negative order, the node, the
 //   others); a hidden node hides its whole subtree. Each node is drawn with its own opacity
 //   only: the engine does not pass opacity down the tree, so neither does the picture.
-// - Sprites and menu buttons: real art (the PNG scaled to the node's content size) when the
-//   image comes from the override folder, else the placeholder look of the manifest (fill
-//   colour, shape, and its short label when it fits). An image the pack does not know draws
-//   nothing, as in the engine.
+// - Sprites and menu buttons: real art (the PNG scaled to the node's content size, decoded once
+//   per run by the art cache) when the image comes from the override folder, else the placeholder
+//   look of the manifest (fill colour, shape, and its short label when it fits). An image the pack
+//   does not know draws nothing, as in the engine.
 // - Labels: their text in their colour, in the named font when the override folder has the font
 //   file, else in DejaVu Sans.
 // - Colour layers: their colour, its alpha times the node's opacity.
@@ -23,7 +23,6 @@
 // The same scene state always gives the same pixels.
 #include <cairo.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -54,7 +53,10 @@ public:
     void draw(const engine::Scene* scene);
     // The frame: a CAIRO_FORMAT_ARGB32 image surface of width() x height(), owned here.
     cairo_surface_t* surface() const { return surface_; }
-    // Writes the frame as a PNG file. False with a message when it cannot be written.
+    // The frame as the bytes of a PNG file.
+    bool pngBytes(std::string* png, std::string* error) const;
+    // Writes the frame as a PNG file (player/text_file.h: whole or not at all). False with a
+    // message when it cannot be written.
     bool writePng(const std::string& pngPath, std::string* error) const;
 
 private:
@@ -64,13 +66,10 @@ private:
     void drawNode(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& toDevice);
     void drawImage(cairo_t* cr, const std::string& image, double w, double h, double alpha);
     void drawBanner(cairo_t* cr) const;
-    // Real art by file path, loaded once; null when the file is not a readable PNG.
-    cairo_surface_t* realArt(const std::string& path);
 
     double scale_;
     int width_, height_;
     cairo_surface_t* surface_;
-    std::map<std::string, cairo_surface_t*> art_;
 };
 
 // Draws the placeholder of an image of w x h user units into the box (0, 0, w, h) of the current
@@ -79,9 +78,15 @@ private:
 void drawPlaceholder(cairo_t* cr, const engine::PlaceholderLook& look, double w, double h,
                      double alpha);
 
+// The bytes of a PNG file of an image surface.
+bool encodePng(cairo_surface_t* surface, std::string* png, std::string* error);
+
 // Draws `scene` (null: an empty frame) into a 768 x 1024 frame scaled by `scale` and writes it
 // as a PNG file. False with a message when the file cannot be written.
 bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
                std::string* error);
+// The same into the file `name` inside the folder `dir`, following no link on the way.
+bool writeShotInside(const engine::Scene* scene, double scale, const std::string& dir,
+                     const std::string& name, std::string* error);
 
 }  // namespace player

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/crc32.h"
+
 #include "player/render.h"
 #include "tests/support/files.h"
 
@@ -73,6 +75,28 @@ inline void writeSolidPng(const std::string& path, int w, int h, Rgb c) {
     cairo_destroy(cr);
     ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
     cairo_surface_destroy(s);
+}
+
+// The start of a PNG file that claims `w` x `h` pixels: the signature and a good IHDR chunk, and
+// no image data.
+inline void writePngHeader(const std::string& path, uint32_t w, uint32_t h) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto put32 = [&png](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<char>((v >> shift) & 0xFF));
+        }
+    };
+    std::string chunk = "IHDR";
+    put32(13);
+    for (const uint32_t v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            chunk.push_back(static_cast<char>((v >> shift) & 0xFF));
+        }
+    }
+    chunk += std::string("\x08\x06\x00\x00\x00", 5);
+    png += chunk;
+    put32(engine::crc32(chunk));
+    std::ofstream(path, std::ios::binary) << png;
 }
 
 }  // namespace render_test

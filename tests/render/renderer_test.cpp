@@ -13,6 +13,7 @@
 #include "engine/assets.h"
 #include "engine/layer.h"
 #include "engine/sprite.h"
+#include "player/art_cache.h"
 #include "player/driver.h"
 #include "player/render.h"
 #include "render_test_support.h"
@@ -234,6 +235,45 @@ TEST_F(SceneRender, RealArtIsDrawnScaledToTheContentSize) {
         EXPECT_TRUE(near(at(p.x, p.y), {10, 200, 30})) << p.x << ", " << p.y << " " << at(p.x, p.y);
     }
     EXPECT_EQ(at(384, 640), kBlack);
+}
+
+TEST_F(SceneRender, RealArtIsDecodedOncePerRunAndAHugeImageNever) {
+    const auto names = engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Image);
+    ASSERT_GE(names.size(), 2u);
+    const std::string small = *names.begin();
+    const std::string huge = *std::next(names.begin());
+    TempDir art;
+    for (const std::string& image : {small, huge}) {
+        std::filesystem::create_directories(std::filesystem::path(art.file(image)).parent_path());
+    }
+    render_test::writeSolidPng(art.file(small), 4, 4, {10, 200, 30});
+    // A few hundred bytes that claim 23000 x 23000 pixels (2 GB decoded).
+    render_test::writePngHeader(art.file(huge), 23000, 23000);
+    std::string error;
+    ASSERT_TRUE(engine::AssetPack::getInstance()->setOverrideFolder(art.path().string(), &error))
+        << error;
+    const engine::PlaceholderLook hugeLook = engine::AssetPack::getInstance()->peek(huge)->look;
+    engine::Sprite* a = scene_->add(engine::Sprite::create(small));
+    a->setContentSize(engine::Size(200, 200));
+    a->setPosition(engine::Vec2(200, 512));
+    engine::Sprite* b = scene_->add(engine::Sprite::create(huge));
+    b->setContentSize(engine::Size(200, 200));
+    b->setPosition(engine::Vec2(560, 512));
+    const uint64_t before = player::ArtCache::instance().decodes();
+    for (int shot = 0; shot < 3; ++shot) {
+        // Each shot is a new renderer, as the runner makes one per shot.
+        std::unique_ptr<player::Renderer> r = player::Renderer::create(kScale, &error);
+        ASSERT_NE(r, nullptr) << error;
+        r->draw(scene_.get());
+        EXPECT_TRUE(near(pixelAtPoint(r->surface(), 200, 512, kScale), {10, 200, 30}));
+        EXPECT_TRUE(near(pixelAtPoint(r->surface(), 480, 432, kScale), expectedFill(hugeLook)));
+    }
+    EXPECT_EQ(player::ArtCache::instance().decodes() - before, 1u);
+    EXPECT_LT(player::ArtCache::instance().bytes(), size_t{1} << 20);
+    // A file changed on disk is decoded again.
+    render_test::writeSolidPng(art.file(small), 8, 8, {200, 10, 30});
+    renderer_->draw(scene_.get());
+    EXPECT_EQ(player::ArtCache::instance().decodes() - before, 2u);
 }
 
 TEST_F(SceneRender, AnImageThePackDoesNotKnowDrawsNothing) {

@@ -6,6 +6,7 @@
 
 #include "engine/asset_manifest.h"
 #include "engine/assets.h"
+#include "engine/real_art.h"
 #include "png_writer.h"
 #include "test_support.h"
 
@@ -98,6 +99,35 @@ TEST_F(AssetOverrideTest, UnreadableRealImageFallsBackToThePlaceholderWithALogLi
     EXPECT_TRUE(bg->realPath.empty());
     pack()->find("main_bg.png");
     EXPECT_EQ(log.countTag("assets"), 1);
+}
+
+TEST_F(AssetOverrideTest, AHugeImageIsRefusedWithALogLineAndThePlaceholderIsUsed) {
+    // A small file that claims a 2 GB picture, and the largest one that is taken.
+    const auto header = [](uint32_t w, uint32_t h) {
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        std::string ihdr;
+        services_test::putBigEndian32(&ihdr, w);
+        services_test::putBigEndian32(&ihdr, h);
+        ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+        services_test::putChunk(&png, "IHDR", ihdr);
+        return png;
+    };
+    writeFile((art_ / "main_bg.png").string(), header(23000, 23000));
+    writeFile((art_ / "extra.png").string(), header(1, engine::kMaxImageSide));
+    std::string error;
+    ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
+    LogCapture log;
+    const engine::AssetInfo* bg = pack()->find("main_bg.png");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->size, placeholderSize("main_bg.png"));
+    EXPECT_TRUE(bg->realPath.empty());
+    pack()->find("main_bg.png");
+    ASSERT_EQ(log.countTag("assets"), 1);
+    EXPECT_NE(log.lines()[0].text.find("too large: 23000 x 23000"), std::string::npos)
+        << log.lines()[0].text;
+    const engine::AssetInfo* extra = pack()->find("extra.png");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->size, Size(1, static_cast<float>(engine::kMaxImageSide)));
 }
 
 TEST_F(AssetOverrideTest, SoundsAndFontsOnlyHaveToExist) {
