@@ -161,13 +161,13 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     std::string text;
     std::string error;
     if (!readTextFile(cl.scriptPath, "the script ", &text, &error)) {
-        console.err << "vellumire: " << error << "\n";
+        console.err << "vellumire: " << printable(error) << "\n";
         return 2;
     }
     const ParseResult parsed = parseScript(text, cl.scriptPath);
     if (!parsed.ok()) {
         for (const std::string& e : parsed.errors) {
-            console.err << e << "\n";
+            console.err << printable(e) << "\n";
         }
         return 2;
     }
@@ -175,7 +175,7 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     hooks.messages = &console.err;
     const RunResult result = runScript(parsed.script, cl.options, hooks);
     if (result.exitCode == 2) {
-        console.err << "vellumire: " << result.error << "\n";
+        console.err << "vellumire: " << printable(result.error) << "\n";
         return 2;
     }
     std::ostream& summary = result.tracePath == "-" ? console.err : console.out;
@@ -257,7 +257,7 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
     CommandLine cl;
     std::string error;
     if (!parseCommandLine(args, &cl, &error)) {
-        console.err << "vellumire: " << error << "\n"
+        console.err << "vellumire: " << printable(error) << "\n"
                     << "try 'vellumire --help'\n";
         return 2;
     }

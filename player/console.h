@@ -1,6 +1,8 @@
 #pragma once
 // Where the player's messages go: the summary and progress (out), errors (err).
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace player {
 
@@ -9,5 +11,9 @@ struct Console {
     std::ostream& err;
     bool outIsTerminal = false;  // a progress line may be redrawn on `out`
 };
+
+// `text` safe to show on a terminal: control bytes (escape, NUL, carriage return, ...) and DEL
+// are written as \xNN, so a hostile name cannot move the cursor or hide part of a message.
+std::string printable(std::string_view text);
 
 }  // namespace player

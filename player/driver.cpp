@@ -75,6 +75,7 @@ Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
 }
 
 Driver::~Driver() {
+    joinHostThreads();
     reset_process();
     engine::Director::getInstance()->setSceneHook(nullptr);
     engine::setObserver(nullptr);
@@ -85,6 +86,7 @@ Driver::~Driver() {
 
 bool Driver::start(const DriverOptions& options, std::string* error) {
     engine::seedRandom(options.seed);
+    rewardsRaceFrames_ = options.rewardsRaceFrames;
     if (!options.assetsDir.empty() &&
         !engine::AssetPack::getInstance()->setOverrideFolder(options.assetsDir, error)) {
         return false;
@@ -111,7 +113,13 @@ void Driver::frames(int n) {
     launch();
     auto* director = engine::Director::getInstance();
     for (int i = 0; i < n; ++i) {
+        if (!rewardsRaceFrames_) {
+            joinHostThreads();
+        }
         director->step(kFrameSeconds);
+        if (rewardsRaceFrames_) {
+            joinHostThreads();
+        }
     }
 }
 
@@ -202,11 +210,17 @@ void Driver::reward(bool fromOtherThread) {
     launch();
     // The same entry point the host activity calls; it ignores its JNI arguments.
     if (fromOtherThread) {
-        std::thread host([] { VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr); });
-        host.join();
+        hostThreads_.emplace_back([] { VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr); });
     } else {
         VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr);
     }
+}
+
+void Driver::joinHostThreads() {
+    for (std::thread& t : hostThreads_) {
+        t.join();
+    }
+    hostThreads_.clear();
 }
 
 bool Driver::gotoScreen(const std::string& screenClass) {

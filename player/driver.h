@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,10 @@ struct DriverOptions {
     std::string storePath;  // the settings file; "" keeps the store in memory only
     std::string assetsDir;  // real art overriding the placeholders; "" for none
     uint32_t seed = 1;
+    // Callbacks from other threads run on against the frames that follow them (their work lands
+    // in whichever frame comes first after it is handed over), as on a device. Off: a callback's
+    // thread is joined before the next frame, so a script's trace stays the same every time.
+    bool rewardsRaceFrames = false;
 };
 
 class Driver {
@@ -72,8 +77,11 @@ public:
     void back();
     void background();
     void foreground();
-    // The host's rewarded-video callback, on the main thread or from another thread.
+    // The host's rewarded-video callback, on the main thread or from a thread of its own that
+    // runs concurrently with what the main thread does next (see DriverOptions).
     void reward(bool fromOtherThread);
+    // Waits for every callback thread started so far.
+    void joinHostThreads();
     // Replaces the running scene with a new scene of that screen class at once. False when the
     // class is unknown.
     bool gotoScreen(const std::string& screenClass);
@@ -104,6 +112,8 @@ private:
     std::function<void(const TraceEvent&)> listener_;
     bool launched_ = false;
     bool backgrounded_ = false;
+    bool rewardsRaceFrames_ = false;
+    std::vector<std::thread> hostThreads_;
 };
 
 }  // namespace player

@@ -1,6 +1,5 @@
 #include "player/dump.h"
 
-
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "player/scene_query.h"
@@ -60,10 +59,21 @@ nlohmann::ordered_json dumpScene(const engine::Scene* scene) {
     return out;
 }
 
+namespace {
+
+std::string dumpText(const engine::Scene* scene) {
+    return dumpScene(scene).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
 bool writeDump(const engine::Scene* scene, const std::string& path, std::string* error) {
-    const std::string text =
-        dumpScene(scene).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    return writeTextFile(path, text, "the dump ", error);
+    return writeTextFile(path, dumpText(scene), "the dump ", error);
+}
+
+bool writeDumpInside(const engine::Scene* scene, const std::string& dir, const std::string& name,
+                     std::string* error) {
+    return writeFileInside(dir, name, dumpText(scene), "the dump ", error);
 }
 
 }  // namespace player

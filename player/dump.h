@@ -17,5 +17,8 @@ nlohmann::ordered_json dumpNode(const engine::Node& node);
 nlohmann::ordered_json dumpScene(const engine::Scene* scene);
 // Writes dumpScene as indented JSON. False with a message when the file cannot be written.
 bool writeDump(const engine::Scene* scene, const std::string& path, std::string* error);
+// The same into the file `name` inside the folder `dir`, following no link on the way.
+bool writeDumpInside(const engine::Scene* scene, const std::string& dir, const std::string& name,
+                     std::string* error);
 
 }  // namespace player

@@ -1,4 +1,5 @@
 // The desktop player: `vellumire`, `vellumire run SCRIPT`, `vellumire play` (see --help).
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -8,6 +9,9 @@
 #include "player/cli.h"
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails (EFBIG) and is reported like a full disk, instead of
+    // the signal killing the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const player::Console console{std::cout, std::cerr, isatty(STDOUT_FILENO) != 0};
     return player::runCli(args, console);

@@ -7,6 +7,7 @@
 #include "engine/layer.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
+#include "player/console.h"
 #include "player/dump.h"
 #include "player/render.h"
 #include "player/scene_query.h"
@@ -24,6 +25,37 @@ std::string tracePathOf(const Options& options) {
 std::string storePathOf(const Options& options) {
     return options.storePath.empty() ? (fs::path(options.outDir) / "settings.txt").string()
                                      : options.storePath;
+}
+
+namespace {
+
+// Whether `a` and `b` name one file: the same place after links, or one file under two names.
+bool samePlace(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) {
+        return true;
+    }
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    const fs::path cb = ec ? fs::path() : fs::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+}  // namespace
+
+std::string outputClash(const std::string& path, const Options& options, bool checkTrace) {
+    const std::string store = storePathOf(options);
+    std::error_code ec;
+    const std::string target = fs::weakly_canonical(path, ec).string();
+    const std::string storeReal = fs::weakly_canonical(store, ec).string();
+    // The store's own file and those it keeps beside it: its copy, temporary and damaged files.
+    if (samePlace(path, store) || (!ec && target.rfind(storeReal + ".", 0) == 0)) {
+        return "it is the settings file " + store + " or one kept beside it";
+    }
+    const std::string trace = tracePathOf(options);
+    if (checkTrace && trace != "-" && samePlace(path, trace)) {
+        return "it is the trace " + trace;
+    }
+    return "";
 }
 
 namespace {
@@ -50,8 +82,8 @@ private:
     void tapImage(const ScriptCommand& c);
     void store(const ScriptCommand& c);
     void host(const ScriptCommand& c);
-    // Where a shot or dump goes; "" after failing the command when its folder cannot be made.
-    std::string outputPath(const ScriptCommand& c);
+    // Whether the command's output file may be written; fails the command when it may not.
+    bool outputAllowed(const ScriptCommand& c);
     void shot(const ScriptCommand& c);
     void dump(const ScriptCommand& c);
     void expectLog(const ScriptCommand& c);
@@ -77,8 +109,9 @@ void ScriptRun::expect(const ScriptCommand& c, bool ok, const std::string& reaso
     }
     ++result_.expectsFailed;
     if (hooks_.messages != nullptr) {
-        *hooks_.messages << script_.fileName << ":" << c.line << ": " << c.text << ": "
-                         << (reason.empty() ? "failed" : reason) << "\n";
+        *hooks_.messages << printable(script_.fileName + ":" + std::to_string(c.line) + ": " +
+                                      c.text + ": " + (reason.empty() ? "failed" : reason))
+                         << "\n";
     }
 }
 
@@ -181,24 +214,22 @@ void ScriptRun::host(const ScriptCommand& c) {
     }
 }
 
-std::string ScriptRun::outputPath(const ScriptCommand& c) {
-    const fs::path path = fs::path(options_.outDir) / c.name;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) {
-        fail(c, "cannot make the folder " + path.parent_path().string() + ": " + ec.message());
-        return "";
+bool ScriptRun::outputAllowed(const ScriptCommand& c) {
+    const std::string target = (fs::path(options_.outDir) / c.name).string();
+    const std::string clash = outputClash(target, options_);
+    if (!clash.empty()) {
+        fail(c, "refusing to write " + target + ": " + clash);
+        return false;
     }
-    return path.string();
+    return true;
 }
 
 void ScriptRun::shot(const ScriptCommand& c) {
-    const std::string path = outputPath(c);
-    if (path.empty()) {
+    if (!outputAllowed(c)) {
         return;
     }
     std::string error;
-    if (!writeShot(driver_.scene(), options_.scale, path, &error)) {
+    if (!writeShotInside(driver_.scene(), options_.scale, options_.outDir, c.name, &error)) {
         return fail(c, error);
     }
     ShotRecord record;
@@ -211,12 +242,11 @@ void ScriptRun::shot(const ScriptCommand& c) {
 }
 
 void ScriptRun::dump(const ScriptCommand& c) {
-    const std::string path = outputPath(c);
-    if (path.empty()) {
+    if (!outputAllowed(c)) {
         return;
     }
     std::string error;
-    if (!writeDump(driver_.scene(), path, &error)) {
+    if (!writeDumpInside(driver_.scene(), options_.outDir, c.name, &error)) {
         fail(c, error);
     }
 }
@@ -263,9 +293,18 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         return cannotStart("cannot make the output folder " + options.outDir +
                            (ec ? ": " + ec.message() : ""));
     }
+    if (result.tracePath != "-") {
+        const std::string clash = outputClash(result.tracePath, options, false);
+        if (!clash.empty()) {
+            return cannotStart("refusing to write the trace " + result.tracePath + ": " + clash);
+        }
+    }
     TraceWriter trace;
     std::string error;
-    if (!trace.open(result.tracePath, &error)) {
+    const bool opened = options.tracePath.empty()
+                            ? trace.openInside(options.outDir, "trace.jsonl", &error)
+                            : trace.open(result.tracePath, &error);
+    if (!opened) {
         return cannotStart(error);
     }
     Driver driver;

@@ -39,6 +39,9 @@ struct RunResult {
 // The trace file and the settings file the options name (defaults inside the output folder).
 std::string tracePathOf(const Options& options);
 std::string storePathOf(const Options& options);
+// Why an output file at `path` must not be written: it is the settings file (or a file the
+// store keeps beside it) or, with `checkTrace`, the trace. "" when it may be written.
+std::string outputClash(const std::string& path, const Options& options, bool checkTrace = true);
 
 // Runs `script` (which must have parsed without errors). Creates the output folder when missing.
 RunResult runScript(const Script& script, const Options& options, const RunHooks& hooks = {});

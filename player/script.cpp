@@ -273,7 +273,8 @@ std::string joinWords(const std::vector<std::string>& words) {
         if (!out.empty()) {
             out += ' ';
         }
-        const bool quote = w.empty() || w.find_first_of(" \t#") != std::string::npos;
+        // Whatever splitWords takes for a separator or a comment must be quoted to read back.
+        const bool quote = w.empty() || w.find_first_of(" \t\r#") != std::string::npos;
         out += quote ? "\"" + w + "\"" : w;
     }
     return out;

@@ -1,27 +1,215 @@
 #include "player/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <utility>
+#include <vector>
 
 namespace player {
 
-bool writeTextFile(const std::string& path, const std::string& bytes, const std::string& what,
-                   std::string* error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-    }
-    if (!file) {
-        if (error != nullptr) {
-            *error = "cannot write " + what + path;
+namespace {
+
+std::vector<std::string> components(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
         }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir == ".") {
+        return name;
+    }
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Why `part` inside the folder `fd` could not be opened as errno says: a link gets its own words.
+std::string reasonAt(int fd, const std::string& part) {
+    const int saved = errno;
+    struct stat st {};
+    if (::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            return part + " is a symbolic link, which is not followed";
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            return part + " is not a regular file";
+        }
+    }
+    return std::strerror(saved);
+}
+
+// A descriptor of the folder holding the last component of `parts`, walked from `dir` without
+// following links and making missing folders; -1 with *reason.
+int openParent(const std::string& dir, const std::vector<std::string>& parts, std::string* reason) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return -1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const char* part = parts[i].c_str();
+        int next = ::openat(fd, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && (::mkdirat(fd, part, 0755) == 0 || errno == EEXIST)) {
+            next = ::openat(fd, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            *reason = reasonAt(fd, parts[i]);
+            ::close(fd);
+            return -1;
+        }
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+bool checkedName(const std::string& name, std::vector<std::string>* parts, std::string* reason) {
+    *parts = components(name);
+    if (parts->empty() || name.front() == '/') {
+        *reason = "not a file name inside the folder";
         return false;
     }
+    for (const std::string& p : *parts) {
+        if (p == "..") {
+            *reason = "'..' would leave the folder";
+            return false;
+        }
+    }
     return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeInside(const std::string& dir, const std::string& name, const std::string& bytes,
+                 std::string* reason) {
+    static std::atomic<unsigned> counter{0};
+    std::vector<std::string> parts;
+    if (!checkedName(name, &parts, reason)) {
+        return false;
+    }
+    const int folder = openParent(dir, parts, reason);
+    if (folder < 0) {
+        return false;
+    }
+    const std::string& base = parts.back();
+    const std::string tmp =
+        base + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    const int fd =
+        ::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        ::close(folder);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes);
+    if (!ok) {
+        *reason = std::strerror(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        *reason = std::strerror(errno);
+    }
+    if (ok && ::renameat(folder, tmp.c_str(), folder, base.c_str()) != 0) {
+        ok = false;
+        *reason = std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlinkat(folder, tmp.c_str(), 0);
+    }
+    ::close(folder);
+    return ok;
+}
+
+}  // namespace
+
+bool writeFileInside(const std::string& dir, const std::string& name, const std::string& bytes,
+                     const std::string& what, std::string* error) {
+    std::string reason;
+    if (writeInside(dir, name, bytes, &reason)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = "cannot write " + what + joined(dir, name) + ": " + reason;
+    }
+    return false;
+}
+
+bool writeTextFile(const std::string& path, const std::string& bytes, const std::string& what,
+                   std::string* error) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return writeFileInside(".", path, bytes, what, error);
+    }
+    const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+    std::string reason;
+    if (writeInside(dir, path.substr(slash + 1), bytes, &reason)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = "cannot write " + what + path + ": " + reason;
+    }
+    return false;
+}
+
+int openStreamInside(const std::string& dir, const std::string& name, const std::string& what,
+                     std::string* error) {
+    std::string reason;
+    std::vector<std::string> parts;
+    int fd = -1;
+    if (checkedName(name, &parts, &reason)) {
+        const int folder = openParent(dir, parts, &reason);
+        if (folder >= 0) {
+            fd = ::openat(folder, parts.back().c_str(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            struct stat st {};
+            if (fd < 0) {
+                reason = reasonAt(folder, parts.back());
+            } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                reason = "not a regular file";
+                ::close(fd);
+                fd = -1;
+            } else if (::ftruncate(fd, 0) != 0 ||
+                       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+                reason = std::strerror(errno);
+                ::close(fd);
+                fd = -1;
+            }
+            ::close(folder);
+        }
+    }
+    if (fd < 0) {
+        *error = "cannot write " + what + joined(dir, name) + ": " + reason;
+    }
+    return fd;
 }
 
 bool readTextFile(const std::string& path, const std::string& what, std::string* bytes,

@@ -1,14 +1,30 @@
 #pragma once
-// Whole-file reads of the player's inputs (scripts) and writes of its outputs (dumps,
-// recordings, the report page).
+// Every file the player writes goes through here: shots, dumps, recordings, the report page and
+// the contact sheet as whole files, the trace as a stream. Reads of its inputs (scripts) too.
 #include <string>
 
 namespace player {
 
-// Writes `bytes` as the whole content of `path`. On failure sets *error (when given) to
-// "cannot write <what> <path>" and returns false.
+// Writes `bytes` as the whole of the file `name` inside the folder `dir`, in one step: a new
+// temporary file beside it, then a rename over the old one, so a failed write (a full disk, a
+// file-size limit) leaves the old file or none, never a part of one. No link in `name` is
+// followed: a link on the way to the file is refused, and a link at the file itself is replaced,
+// never written through. Missing folders of `name` are made. `name` must be relative without
+// ".." components. On failure sets *error (when given) to "cannot write <what><dir>/<name>:
+// <reason>" and returns false.
+bool writeFileInside(const std::string& dir, const std::string& name, const std::string& bytes,
+                     const std::string& what, std::string* error);
+
+// writeFileInside of the folder and last component of `path`.
 bool writeTextFile(const std::string& path, const std::string& bytes, const std::string& what,
                    std::string* error);
+
+// Opens the file `name` inside `dir` for a stream of writes, creating or truncating it, with the
+// same rules for links as writeFileInside (a link at the file is refused); a FIFO or other
+// special file is refused without blocking. Returns the descriptor, or -1 with *error set to
+// "cannot write <what><dir>/<name>: <reason>".
+int openStreamInside(const std::string& dir, const std::string& name, const std::string& what,
+                     std::string* error);
 
 // Reads the whole content of `path` into *bytes. On failure (a missing file, a folder) sets
 // *error to "cannot read <what> <path>: <reason>" and returns false.

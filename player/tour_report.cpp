@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "player/render.h"
 #include "player/render_font.h"
 #include "player/text_file.h"
 #include "player/trace.h"
@@ -199,12 +200,10 @@ bool writeContactSheet(const std::string& outDir, const std::vector<ShotRecord>&
         caption(cr, kGap, kGap + kThumbHeight / 2.0, "no shots", 14);
     }
     cairo_destroy(cr);
-    const cairo_status_t status = cairo_surface_write_to_png(sheet, pngPath.c_str());
+    std::string png;
+    const bool encoded = encodePng(sheet, &png, error);
     cairo_surface_destroy(sheet);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        if (error != nullptr) {
-            *error = "cannot write " + pngPath + ": " + cairo_status_to_string(status);
-        }
+    if (!encoded || !writeTextFile(pngPath, png, "", error)) {
         return false;
     }
     if (!unreadable.empty()) {

@@ -62,7 +62,7 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
     const ParseResult parsed = parseScript(text, "demo_tour.txt");
     if (!parsed.ok()) {
         for (const std::string& e : parsed.errors) {
-            console.err << e << "\n";
+            console.err << printable(e) << "\n";
         }
         return 2;
     }
@@ -91,7 +91,7 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
         console.out << "\r" << std::string(kProgressWidth, ' ') << "\r" << std::flush;
     }
     if (result.exitCode == 2) {
-        console.err << "vellumire: " << result.error << "\n";
+        console.err << "vellumire: " << printable(result.error) << "\n";
         return 2;
     }
 
@@ -100,7 +100,7 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
     std::string error;
     if (!writeContactSheet(options.outDir, result.shots, sheet, &error) ||
         !writeReport(options.outDir, result.shots, result.events, report, &error)) {
-        console.err << "vellumire: " << error << "\n";
+        console.err << "vellumire: " << printable(error) << "\n";
         return 2;
     }
     printSummary(summary, result, options, sheet, report);

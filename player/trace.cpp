@@ -1,8 +1,13 @@
 #include "player/trace.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+
+#include "player/text_file.h"
 
 namespace player {
 
@@ -61,6 +66,25 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
         *error = "cannot write the trace " + path + ": " + std::strerror(errno);
         return false;
     }
+    ownsFile_ = true;
+    return true;
+}
+
+bool TraceWriter::openInside(const std::string& dir, const std::string& name, std::string* error) {
+    std::string ignored;
+    close(&ignored);
+    failed_ = false;
+    const int fd = openStreamInside(dir, name, "the trace ", error);
+    if (fd < 0) {
+        return false;
+    }
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        *error = "cannot write the trace " + name + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    path_ = (std::filesystem::path(dir) / name).string();
     ownsFile_ = true;
     return true;
 }

@@ -28,6 +28,8 @@ public:
 
     // Opens (truncates) the trace file; "-" writes to standard output. False with a message.
     bool open(const std::string& path, std::string* error);
+    // Opens the trace file `name` inside the folder `dir`, following no link (player/text_file.h).
+    bool openInside(const std::string& dir, const std::string& name, std::string* error);
     void write(const TraceEvent& event);
     // Flushes and closes; false with a message when any write failed.
     bool close(std::string* error);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "player/console.h"
 #include "player/play_session.h"
 #include "player/render.h"
 
@@ -136,7 +137,7 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
     std::string error;
     std::unique_ptr<Renderer> renderer = Renderer::create(options.scale, &error);
     if (!renderer) {
-        std::cerr << "vellumire play: " << error << "\n";
+        std::cerr << "vellumire play: " << printable(error) << "\n";
         return 2;
     }
     SDL_SetMainReady();
@@ -165,7 +166,7 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
 
     PlaySession session(options);
     if (!session.start(&error)) {
-        std::cerr << "vellumire play: " << error << "\n";
+        std::cerr << "vellumire play: " << printable(error) << "\n";
         return 2;
     }
     std::cout << kHelp << "\n";
@@ -207,7 +208,7 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         }
     }
     if (!session.finish(&error)) {
-        std::cerr << "vellumire play: " << error << "\n";
+        std::cerr << "vellumire play: " << printable(error) << "\n";
         return 2;
     }
     return shown ? 0 : 2;
