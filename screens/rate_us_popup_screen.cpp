@@ -4,6 +4,7 @@
 
 #include "app/admob_helper.h"
 #include "app/button_menu.h"
+#include "app/design_space.h"
 #include "app/game_state.h"
 #include "app/sound_effect.h"
 #include "engine/actions.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr engine::Vec2 kParked{2000, 2000};
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr float kFontSize = 40;
 
@@ -103,7 +103,7 @@ void Rate_Us_Popup_screen::guardScreenBeneath() {
 
 void Rate_Us_Popup_screen::clear() {
     for (engine::Node* element : elements_) {
-        element->setPosition(kParked);
+        element->setPosition(gs::kParkingPoint);
     }
     shown_ = false;
 }
