@@ -1,6 +1,5 @@
 #include "app/panel_items.h"
 
-
 #include "app/admob_helper.h"
 #include "app/game_log.h"
 #include "app/sound_effect.h"
@@ -18,6 +17,11 @@ std::string itemImage(const char* pattern, int n) {
         return p;
     }
     return p.substr(0, at) + std::to_string(n) + p.substr(at + 2);
+}
+
+bool hit(const engine::Node& item, engine::Vec2 point) {
+    const engine::Rect box = item.getBoundingBox();
+    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(point);
 }
 
 bool unlocked(const char* savedKey) {

@@ -11,6 +11,7 @@
 #include "engine/geometry.h"
 
 namespace engine {
+class Node;
 class Sprite;
 }  // namespace engine
 
@@ -28,6 +29,10 @@ inline constexpr double kPulseStepSeconds = 0.2;
 
 // The image of item n made from a pattern with one %d.
 std::string itemImage(const char* pattern, int n);
+
+// Whether a touch at `point` hits the item: its box holds the point and is not empty. An item
+// at scale 0 has an empty box at its slot and is never hit, not even right on its position.
+[[nodiscard]] bool hit(const engine::Node& item, engine::Vec2 point);
 
 // Whether the category's saved key is true; read afresh from the settings store every time.
 [[nodiscard]] bool unlocked(const char* savedKey);

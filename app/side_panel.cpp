@@ -30,8 +30,8 @@ void SidePanel::build() {
 }
 
 void SidePanel::slide(engine::Node* node, engine::Vec2 designPoint) const {
-    node->runAction(engine::act::moveTo(
-        layout_.slideSeconds, {designPoint.x * factor_x_, designPoint.y * factor_y_}));
+    node->runAction(engine::act::moveTo(layout_.slideSeconds,
+                                        {designPoint.x * factor_x_, designPoint.y * factor_y_}));
 }
 
 void SidePanel::slideArrows(const ArrowPlaces& to) const {

@@ -160,7 +160,7 @@ const std::array<Step, kCategoryCount> kLockMarkerOrder{{
 }};
 
 const std::array<Category, kCategoryCount> kLockOpenOrder{
-    Category::Dress, Category::Hair,     Category::Bracelet, Category::Prop,
+    Category::Dress,   Category::Hair,     Category::Bracelet, Category::Prop,
     Category::Earring, Category::Necklace, Category::Tail,
 };
 

@@ -33,10 +33,10 @@ struct CategoryRow {
     engine::Vec2 buttonStart;
     engine::Vec2 buttonPlace;
     int buttonZ;
-    const char* openLog;         // written when the button opens the category
-    float pageScaleOnOpen;       // items 1-5 when the category opens (absolute)
-    float pageScaleAfterArrow;   // the incoming page after an arrow (absolute)
-    panel_items::Pulse pulse;    // of a tapped panel item, times the mean design factor
+    const char* openLog;        // written when the button opens the category
+    float pageScaleOnOpen;      // items 1-5 when the category opens (absolute)
+    float pageScaleAfterArrow;  // the incoming page after an arrow (absolute)
+    panel_items::Pulse pulse;   // of a tapped panel item, times the mean design factor
     engine::Vec2 nextArrowOnOpen;
 };
 

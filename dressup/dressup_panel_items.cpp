@@ -64,8 +64,8 @@ engine::Sprite* DressupPanelItems::marker(Category c, int k) const {
     return markers_[static_cast<size_t>(dressup::index(c))][static_cast<size_t>(k - 1)];
 }
 
-void DressupPanelItems::scalePage(int category, int first, int last, bool withMarkers,
-                                  double wait, float scale) {
+void DressupPanelItems::scalePage(int category, int first, int last, bool withMarkers, double wait,
+                                  float scale) {
     const auto run = [wait, scale](engine::Sprite* s) {
         s->runAction(engine::act::seq(engine::act::delay(wait),
                                       engine::act::scaleTo(dressup::kPageScaleSeconds, scale)));

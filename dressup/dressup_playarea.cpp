@@ -16,7 +16,7 @@ namespace {
 using dressup::Category;
 
 constexpr double kMoreGamesDelay = 1.0;
-constexpr int kSceneZ = 10;   // the scene's normal layer, over the bubbles
+constexpr int kSceneZ = 10;  // the scene's normal layer, over the bubbles
 constexpr int kVideoZ = 100;
 constexpr int kPanelZ = 550;  // the settings overlay lies over everything
 constexpr engine::Vec2 kVideoButtonAt{200, 820};
@@ -83,8 +83,7 @@ bool Dressup_playarea::init() {
     addCategoryButtons();
 
     engine::logf(gs::kLogTag, "D9");
-    panel_.emplace(this, dressup::kSidePanel, dressup::kCategoryCount, items_, factor_x,
-                   factor_y);
+    panel_.emplace(this, dressup::kSidePanel, dressup::kCategoryCount, items_, factor_x, factor_y);
     panel_->build();
     engine::logf(gs::kLogTag, "Main panel");
     items_.build(this, factor_x, factor_y, kSceneZ);
@@ -118,9 +117,9 @@ void Dressup_playarea::addUseSprites() {
         logLine(step.logBefore);
         const dressup::CategoryRow& row = dressup::row(step.category);
         const std::string image = panel_items::itemImage(row.usePattern, 1);
-        use_[slot(step.category)] = layout::addSprite(
-            this, {.image = image.c_str(), .position = row.usePosition}, factor_x, factor_y,
-            kSceneZ);
+        use_[slot(step.category)] =
+            layout::addSprite(this, {.image = image.c_str(), .position = row.usePosition}, factor_x,
+                              factor_y, kSceneZ);
         logLine(step.logAfter);
     }
 }
@@ -129,12 +128,12 @@ void Dressup_playarea::addCategoryButtons() {
     for (const dressup::Step& step : dressup::kCategoryButtonOrder) {
         logLine(step.logBefore);
         const dressup::CategoryRow& row = dressup::row(step.category);
-        engine::Sprite* button = layout::addSprite(
-            this, {.image = row.buttonImage, .position = row.buttonStart}, factor_x, factor_y,
-            row.buttonZ);
-        button->runAction(engine::act::moveTo(
-            dressup::kButtonSlideSeconds,
-            {row.buttonPlace.x * factor_x, row.buttonPlace.y * factor_y}));
+        engine::Sprite* button =
+            layout::addSprite(this, {.image = row.buttonImage, .position = row.buttonStart},
+                              factor_x, factor_y, row.buttonZ);
+        button->runAction(
+            engine::act::moveTo(dressup::kButtonSlideSeconds,
+                                {row.buttonPlace.x * factor_x, row.buttonPlace.y * factor_y}));
         buttons_[slot(step.category)] = button;
         logLine(step.logAfter);
     }
@@ -176,7 +175,7 @@ bool Dressup_playarea::onTouchBegan(engine::Touch* touch, engine::Event*) {
     }
     for (const dressup::CategoryRow& row : dressup::kCatalogue) {
         for (int n = 1; n <= panel_items::kItemCount; ++n) {
-            if (items_.item(row.category, n)->getBoundingBox().containsPoint(p)) {
+            if (panel_items::hit(*items_.item(row.category, n), p)) {
                 item_tapped(row.category, n);
             }
         }
@@ -206,7 +205,7 @@ void Dressup_playarea::item_tapped(Category c, int n) {
         panel_items::askForUnlock(n, row.unlockFlag);
         return;
     }
-    panel_items::putOn(items_.item(c, n), use, panel_items::itemImage(row.usePattern, n),
-                       row.pulse, buttonScale(factor_x, factor_y));
+    panel_items::putOn(items_.item(c, n), use, panel_items::itemImage(row.usePattern, n), row.pulse,
+                       buttonScale(factor_x, factor_y));
     finel_particle(0.1f);
 }
