@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "app/game_log.h"
+#include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
-#include "screens/sound_effect.h"
 
 // The dress-up scene's bubble kinds.
 const BubbleSettings kDressupBubbles{

@@ -11,9 +11,8 @@
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
-#include "screens/button_menu.h"
-#include "screens/settings_panel.h"
-#include "screens/sound_effect.h"
+#include "app/button_menu.h"
+#include "app/sound_effect.h"
 
 using makeup::Category;
 
@@ -24,11 +23,8 @@ constexpr int kPanelZ = 5;
 constexpr int kEarringUseZ = 10;
 constexpr int kVideoZ = 100;
 
-constexpr engine::Vec2 kBackgroundPosition{384, 512};
 constexpr engine::Vec2 kCharacterPosition{365, 523};
 constexpr engine::Vec2 kVideoPosition{60.431f, 850.251f};
-constexpr double kVideoPulseSeconds = 0.8;
-constexpr double kVideoPauseSeconds = 0.8;
 // Lock markers of an unlocked category wait here (window point).
 constexpr engine::Vec2 kUnlockedMarkerPoint{2000, 2000};
 
@@ -69,8 +65,8 @@ bool Makeup_screen_playarea::init() {
         return add(std::move(made), z);
     };
 
-    background_ = sprite("Makeup_Bg.png", kBackgroundPosition, 1, 0);
-    character_ = sprite("makeup_Character.png", kCharacterPosition, 1, 0);
+    addBackground("Makeup_Bg.png");
+    addCharacter("makeup_Character.png", kCharacterPosition);
     for (const Category c : makeup::kUseSpriteOrder) {
         const makeup::CategoryRow& row = makeup::row(c);
         use_[slot(c)] = sprite(makeup::itemImage(row.usePattern, row.wornAtStart), row.usePosition,
@@ -105,26 +101,13 @@ bool Makeup_screen_playarea::init() {
             markers_[slot(c)][static_cast<size_t>(k - 1)] = marker;
         }
     }
-    panel_ = add(create<Setting_Playarea>(), kPanelZ);
+    addSettingsPanel(kPanelZ);
 
     startBannerChain();
     wireTouch();
     wireBackKey();
 
-    const float m = buttonScale(factor_x, factor_y);
-    const ButtonMenu video =
-        addButtonMenu(this,
-                      {.image = "video_ads_button.png",
-                       .tag = 1,
-                       .scaleX = m,
-                       .scaleY = m,
-                       .menuPosition = {kVideoPosition.x * factor_x, kVideoPosition.y * factor_y},
-                       .z = kVideoZ},
-                      [this](engine::MenuItem* item) { VideoADS_clicked(item); });
-    video_ = video.item;
-    video_->runAction(engine::act::repeatForever(
-        engine::act::seq(engine::act::scaleTo(kVideoPulseSeconds, 0.9f),
-                         engine::act::scaleTo(kVideoPulseSeconds, 1.0f))));
+    addVideoButton(kVideoPosition, kVideoZ);
 
     schedule("lock_open", [this](float dt) { lock_open(dt); });
     return true;
@@ -332,12 +315,6 @@ void Makeup_screen_playarea::lock_open(float) {
             marker->setPosition(kUnlockedMarkerPoint);
         }
     }
-}
-
-void Makeup_screen_playarea::VideoADS_clicked(engine::MenuItem*) {
-    playScreenEffect("click.mp3");
-    AdmobHelper::showVideo();
-    pauseInput(kVideoPauseSeconds);
 }
 
 void Makeup_screen_playarea::finel_particle(float) {

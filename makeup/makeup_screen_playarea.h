@@ -6,24 +6,20 @@
 #include <array>
 #include <optional>
 
-#include "app/screen.h"
+#include "app/activity_screen.h"
 #include "makeup/makeup_catalogue.h"
 #include "makeup/makeup_panels.h"
 #include "makeup/place_moves.h"
 
 namespace engine {
-class MenuItem;
-class MenuItemImage;
 class ParticleSystem;
 class Sprite;
 }  // namespace engine
-class Setting_Playarea;
 
-class Makeup_screen_playarea : public Screen {
+class Makeup_screen_playarea : public ActivityScreen {
 public:
     using Category = makeup::Category;
 
-    Makeup_screen_playarea() : Screen("Makeup_screen_playarea") {}
     bool init() override;
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
@@ -41,7 +37,6 @@ public:
     void item_tapped(Category c, int n);
     // Every frame: the lock markers of every unlocked category leave the screen.
     void lock_open(float dt);
-    void VideoADS_clicked(engine::MenuItem* item);
     // The celebration after a free item was put on.
     void finel_particle(float dt);
 
@@ -54,8 +49,6 @@ public:
     [[nodiscard]] static bool unlocked(Category c);
 
     // ---- nodes ---------------------------------------------------------------------------------
-    engine::Sprite* background() const { return background_; }
-    engine::Sprite* character() const { return character_; }
     engine::Sprite* useSprite(Category c) const { return use_[slot(c)]; }
     engine::Sprite* downPanel() const { return down_panel_; }
     engine::Sprite* rowNextButton() const { return row_next_; }
@@ -67,8 +60,6 @@ public:
     // Item n (1 to 10) and lock marker k (1 to 5) of c; null out of range.
     engine::Sprite* panelItem(Category c, int n) const;
     engine::Sprite* lockMarker(Category c, int k) const;
-    Setting_Playarea* settingsPanel() const { return panel_; }
-    engine::MenuItemImage* videoButton() const { return video_; }
     engine::ParticleSystem* lastParticle() const { return last_particle_; }
 
 private:
@@ -83,8 +74,6 @@ private:
     std::array<int, makeup::kCategoryCount> category_open_{};
     std::array<int, makeup::kCategoryCount> selected_item_{};
 
-    engine::Sprite* background_ = nullptr;
-    engine::Sprite* character_ = nullptr;
     std::array<engine::Sprite*, makeup::kCategoryCount> use_{};
     engine::Sprite* down_panel_ = nullptr;
     engine::Sprite* row_next_ = nullptr;
@@ -96,8 +85,6 @@ private:
     std::array<std::array<engine::Sprite*, makeup::kItemCount>, makeup::kCategoryCount> items_{};
     std::array<std::array<engine::Sprite*, makeup::kMarkerCount>, makeup::kCategoryCount>
         markers_{};
-    Setting_Playarea* panel_ = nullptr;
-    engine::MenuItemImage* video_ = nullptr;
     engine::ParticleSystem* last_particle_ = nullptr;
     std::optional<PlaceMoves> moves_;
 };
