@@ -3,7 +3,9 @@
 #include <cassert>
 
 #include "app/admob_helper.h"
+#include "app/button_menu.h"
 #include "app/game_log.h"
+#include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/log.h"
 #include "engine/menu.h"
@@ -11,8 +13,6 @@
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
-#include "app/button_menu.h"
-#include "app/sound_effect.h"
 
 using makeup::Category;
 
