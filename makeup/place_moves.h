@@ -1,8 +1,9 @@
 #pragma once
 // Moves of nodes between fixed places (design points): a slide in a straight line over some
 // seconds, or a jump at once. A node's new move replaces the slide it is still making, so every
-// node ends where its last move sent it, however quickly the moves follow one another (engine
-// moves otherwise add up).
+// node ends where its last move sent it, however quickly the moves follow one another. (A
+// moveTo takes its node over from earlier moves by itself, but a plain setPosition does not: a
+// running slide would carry a jumped node on by the rest of its way.)
 #include <unordered_map>
 
 #include "engine/geometry.h"

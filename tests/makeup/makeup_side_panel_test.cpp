@@ -288,5 +288,26 @@ TEST_F(MakeupSidePanelTest, MovesThatFollowQuicklyEndWhereTheLastOneSentThem) {
     EXPECT_FALSE(mk()->panelItem(C::Lens, 1)->getNumberOfRunningActions() > 0);
 }
 
+TEST_F(MakeupSidePanelTest, NodesThatJumpDuringASlideStayWhereTheyJumped) {
+    // Page 2 of lens starts sliding in; a category opened on the next frame sends the lens
+    // markers to their parking point at once.
+    openCategory(C::Lens);
+    tapNode(mk()->nextArrow());
+    tapNode(mk()->categoryButton(C::EyeShadow));
+    settle();
+    for (int k = 1; k <= 5; ++k) {
+        expectAt(mk()->lockMarker(C::Lens, k), {1500, 710}, "lens marker");
+    }
+    // Hair items still sliding in when the input pause ends jump away all the same.
+    showRow(2);
+    tapNode(mk()->categoryButton(C::Hair));
+    d().wait(0.7);
+    tapNode(mk()->categoryButton(C::Lips));
+    settle();
+    for (int n = 1; n <= 10; ++n) {
+        expectAt(mk()->panelItem(C::Hair, n), awayPoint(C::Lips, C::Hair, n), itemName(C::Hair, n));
+    }
+}
+
 }  // namespace
 }  // namespace makeup_test
