@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/game_log.h"
-#include "app/game_state.h"
+#include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/layer.h"
@@ -12,7 +12,6 @@
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "screens/settings_panel.h"
-#include "screens/sound_effect.h"
 #include "spa/spa_layout.h"
 
 namespace {
@@ -35,16 +34,9 @@ engine::EventDispatcher* dispatcher() {
 
 }  // namespace
 
-spa_screen_playarea::spa_screen_playarea() : Screen("spa_screen_playarea") {
+spa_screen_playarea::spa_screen_playarea() {
     panel_.front() = PanelState::Armed;
     loopSound_ = LoopSound::Armed;
-}
-
-spa_screen_playarea::~spa_screen_playarea() {
-    // The global must not outlive the panel it points to.
-    if (gs::Setting_Playarea == settings_) {
-        gs::Setting_Playarea = nullptr;
-    }
 }
 
 bool spa_screen_playarea::init() {
@@ -54,12 +46,20 @@ bool spa_screen_playarea::init() {
     commonOpening();
     pauseLength_ = 1.0f;
     for (const SpaNodeRow& row : spaSceneRows()) {
-        addRow(this, row);
+        switch (row.node) {
+            case SpaNode::Background:
+                nodes_.at(index(row.node)) = addBackground(row.file, row.z);
+                break;
+            case SpaNode::Character:
+                nodes_.at(index(row.node)) = addCharacter(row.file, row.position, row.z);
+                break;
+            default:
+                addRow(this, row);
+                break;
+        }
     }
     TOOL_PANEL(1.0f);
-
-    settings_ = add(create<Setting_Playarea>(), spa::kSettingsZ);
-    gs::Setting_Playarea = settings_;
+    addSettingsPanel(spa::kSettingsZ, PanelGlobal::Publish);
 
     pulse(SpaNode::SoapButton2, 0.9f, 1.0f);
     startBannerChain();
@@ -399,8 +399,8 @@ void spa_screen_playarea::complition_particle() {
 }
 
 void spa_screen_playarea::endActivity() {
-    if (settings_ != nullptr) {
-        settings_->panel_clicked(settings_->buttonAt(SettingsPanel::kSettings));
+    if (Setting_Playarea* panel = settingsPanel()) {
+        panel->panel_clicked(panel->buttonAt(SettingsPanel::kSettings));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "app/screen.h"
+#include "app/activity_screen.h"
 #include "spa/spa_layout.h"
 #include "spa/spa_nodes.h"
 #include "spa/spa_stages.h"
@@ -15,12 +15,10 @@ namespace engine {
 class LayerColor;
 class Sprite;
 }  // namespace engine
-class Setting_Playarea;
 
-class spa_screen_playarea : public Screen {
+class spa_screen_playarea : public ActivityScreen {
 public:
     spa_screen_playarea();
-    ~spa_screen_playarea() override;
     bool init() override;
 
     // Builds the tool panel (the argument is not used).
@@ -45,7 +43,6 @@ public:
     engine::Node* node(SpaNode n) const { return nodes_.at(index(n)); }
     engine::Sprite* sprite(SpaNode n) const;
     engine::LayerColor* toolPanel() const { return toolPanel_; }
-    Setting_Playarea* settingsPanel() const { return settings_; }
     PanelState panelState(int stage) const { return panel_.at(static_cast<size_t>(stage - 1)); }
     UseState useState(SpaNode tool) const;
     LoopSound loopSound() const { return loopSound_; }
@@ -103,5 +100,4 @@ private:
     engine::Node* lastEyebrowBurst_ = nullptr;
     bool steamGrowing_ = false;
     engine::LayerColor* toolPanel_ = nullptr;
-    Setting_Playarea* settings_ = nullptr;
 };
