@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "app/admob_helper.h"
+#include "app/button_menu.h"
+#include "app/design_space.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
+#include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/menu.h"
-#include "screens/button_menu.h"
-#include "screens/sound_effect.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr Pulse kRatePulse{{{0.5f, 0.3}, {1.2f, 0.3}, {1.0f, 0.2}}};
 constexpr Pulse kNoPulse{};
 
 const PanelTraits kBabySettingPanel{
-    .screenClass = "Baby_setting_panel",
     .direction = 2,
     .homePoint = {700, 200},
     .fourthImage = "Rate-Us.png",
@@ -42,7 +42,6 @@ const PanelTraits kBabySettingPanel{
 };
 
 const PanelTraits kSettingPlayarea{
-    .screenClass = "Setting_Playarea",
     .direction = 3,
     .homePoint = {60, 960},
     .fourthImage = "Menu-Button.png",
@@ -75,7 +74,7 @@ constexpr int kMenuZ = 100;
 Baby_setting_panel::Baby_setting_panel() : SettingsPanel(kBabySettingPanel) {}
 Setting_Playarea::Setting_Playarea() : SettingsPanel(kSettingPlayarea) {}
 
-SettingsPanel::SettingsPanel(const PanelTraits& panel) : Screen(panel.screenClass), panel_(panel) {}
+SettingsPanel::SettingsPanel(const PanelTraits& panel) : panel_(panel) {}
 
 engine::Vec2 SettingsPanel::directionStep() const {
     switch (panel_.direction) {
@@ -98,7 +97,8 @@ bool SettingsPanel::init() {
     }
     readWindowSize();
     const float s = buttonScale(factor_x, factor_y);
-    const engine::Vec2 home(panel_.homePoint.x * W / 768, panel_.homePoint.y * H / 1024);
+    const engine::Vec2 home(panel_.homePoint.x * W / gs::kDesignWidth,
+                            panel_.homePoint.y * H / gs::kDesignHeight);
     for (const ButtonRow& row : kCreationOrder) {
         const char* image = nullptr;
         switch (row.index) {
@@ -172,7 +172,8 @@ void SettingsPanel::toggleColumn() {
     const engine::Vec2 dir = directionStep();
     for (int i = 1; i <= kButtonCount; ++i) {
         const float d = sign * kColumnStep * static_cast<float>(i - 1);
-        const engine::Vec2 offset(dir.x * d * W / 768, dir.y * d * H / 1024);
+        const engine::Vec2 offset(dir.x * d * W / gs::kDesignWidth,
+                                  dir.y * d * H / gs::kDesignHeight);
         const double seconds = kFanBaseSeconds + kFanStepSeconds * (i - 1);
         menuAt(i)->runAction(engine::act::seq(
             engine::act::delay(0), engine::act::easeBackOut(engine::act::moveBy(seconds, offset))));
