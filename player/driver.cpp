@@ -120,6 +120,9 @@ void Driver::frames(int n) {
         if (rewardsRaceFrames_) {
             joinHostThreads();
         }
+        if (frameHook_) {
+            frameHook_();
+        }
     }
 }
 

@@ -97,6 +97,8 @@ public:
     void setEventListener(std::function<void(const TraceEvent&)> listener) {
         listener_ = std::move(listener);
     }
+    // Called after every frame step (the soak's invariants); null for none.
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
     // Records an event made outside the engine (the script runner's expect and end).
     void record(nlohmann::json fields);
     // Records the closing "end" event: the scene the run ended on and every stored value.
@@ -110,6 +112,7 @@ private:
     engine::InProcessHost* host_ = nullptr;
     std::vector<TraceEvent> events_;
     std::function<void(const TraceEvent&)> listener_;
+    std::function<void()> frameHook_;
     bool launched_ = false;
     bool backgrounded_ = false;
     bool rewardsRaceFrames_ = false;

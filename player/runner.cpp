@@ -318,6 +318,9 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         return cannotStart(error);
     }
 
+    if (hooks.frame) {
+        driver.setFrameHook([&hooks, &driver] { hooks.frame(driver); });
+    }
     ScriptRun run(script, options, hooks, driver, result);
     for (size_t i = 0; i < script.commands.size(); ++i) {
         if (hooks.progress) {
@@ -325,6 +328,7 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         }
         run.execute(script.commands[i]);
     }
+    driver.setFrameHook(nullptr);
     result.finalScene = driver.sceneName();
     driver.recordEnd(result.finalScene);
     driver.setEventListener(nullptr);

@@ -19,6 +19,8 @@ struct RunHooks {
     std::function<void(size_t index, size_t count, const ScriptCommand& command)> progress;
     // Failed expects are told here, one "FILE:LINE: ..." line each; null for none.
     std::ostream* messages = nullptr;
+    // Called with the driver after every frame; null for none.
+    std::function<void(Driver& driver)> frame;
 };
 
 struct RunResult {

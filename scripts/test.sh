@@ -21,7 +21,7 @@ done
 
 echo "=== build: tsan (threaded suites)"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j"$jobs" --target app_tests jni_tests
+cmake --build --preset tsan -j"$jobs" --target app_tests jni_tests soak_tests
 echo "=== tests: tsan (threaded suites)"
 if ! ctest --preset tsan -j"$jobs" --timeout 900 -L threads; then
   status=1

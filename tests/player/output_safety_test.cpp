@@ -169,10 +169,9 @@ TEST(EchoedText, ControlBytesReachTheTerminalEscaped) {
     EXPECT_EQ(printable(std::string("a\x1b[2Jb\0c\r\x7f", 10)), "a\\x1b[2Jb\\x00c\\x0d\\x7f");
 
     player_test::TempDir dir;
-    writeFile(dir.path() / "s.txt",
-              std::string("\x1b]0;owned\x07\nlaunch\nexpect-scene \"\x1b[31m\"\n"
-                          "tap 1\0 2\n",
-                          54));
+    static constexpr char kScript[] =
+        "\x1b]0;owned\x07\nlaunch\nexpect-scene \"\x1b[31m\"\ntap 1\0 2\n";
+    writeFile(dir.path() / "s.txt", std::string(kScript, sizeof kScript - 1));
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"run", dir / "s.txt", "--out", dir / "out"}, {out, err, false}), 2);
     EXPECT_NE(err.str().find("unknown command '\\x1b]0;owned\\x07'"), std::string::npos)

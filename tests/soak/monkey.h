@@ -1,0 +1,101 @@
+#pragma once
+// A seeded random player over the real game, its per-frame invariants and a shrinker of failing
+// sessions. The monkey drives the player's driver directly, choosing what to do from the live
+// scene, and writes every action down as a line of the player's script language, so that a
+// session can be replayed (vellumire run) and shrunk.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/settings_store.h"
+#include "player/driver.h"
+
+namespace soak {
+
+// Where the monkey plays: the screens it may go to (the first is where it starts and returns).
+struct Area {
+    const char* name;
+    std::vector<std::string> screens;
+};
+// The front screens, each activity, and the screens of the unlock paths (makeup, dress-up, the
+// activity selection with its rate gate, the language popup).
+const std::vector<Area>& areas();
+const Area& areaNamed(const std::string& name);
+
+// How often each kind of action comes (relative weights).
+struct Weights {
+    int tapNode = 40, tapPoint = 8, drag = 15, twoFingers = 4, back = 4, lifecycle = 2;
+    int reward = 5, rewardThread = 5, wait = 8, travel = 3;
+};
+
+class Monkey {
+public:
+    Monkey(uint32_t seed, const Area& area, Weights weights = {});
+
+    // The lines that set up a session before launch (seed, host answers and missing methods, a
+    // store from an earlier build), applied to `driver` as a script would.
+    std::vector<std::string> setUp(player::Driver& driver);
+    // One random action on the live game; returns its script lines.
+    std::vector<std::string> step(player::Driver& driver);
+
+private:
+    template <typename T>
+    T pick(T lo, T hi);
+    std::vector<std::string> tapNode(player::Driver& d);
+    std::vector<std::string> drag(player::Driver& d);
+    std::vector<std::string> twoFingers(player::Driver& d);
+    std::vector<std::string> travel(player::Driver& d);
+    engine::Vec2 somewhere();
+    // The centre of a random node shown on the screen; false when there is none.
+    bool someNode(player::Driver& d, engine::Vec2* at);
+
+    std::mt19937 rng_;
+    uint32_t seed_;
+    const Area& area_;
+    Weights weights_;
+};
+
+// The rules every frame of the game must keep. check() records the first broken one.
+class Invariants {
+public:
+    Invariants();
+    void check(player::Driver& driver);
+    bool broken() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    size_t maxNodes() const { return maxNodes_; }
+    uint64_t frames() const { return frames_; }
+    // An extra rule (tests of the shrinker); returns a message when broken.
+    std::function<std::string(player::Driver&)> extra;
+
+    static constexpr size_t kMaxNodes = 5000;
+    static constexpr double kMaxInputOffSeconds = 3;
+
+private:
+    void fail(player::Driver& d, const std::string& what);
+    void checkStore(player::Driver& d);
+
+    std::string failure_;
+    std::map<std::string, engine::SettingsStore::Value> store_;
+    std::vector<int32_t> flags_;
+    double inputOffSince_ = -1;
+    size_t maxNodes_ = 0;
+    uint64_t frames_ = 0;
+};
+
+// Replays `lines` as a script on a fresh store in `folder` with the invariants checked every
+// frame (rewards joined before each frame, so the replay is deterministic); the broken rule,
+// "" when every frame kept them.
+std::string replay(const std::vector<std::string>& lines, const std::string& folder,
+                   const std::function<void(Invariants&)>& configure = {});
+// The shortest script found by removing commands from `lines` while the replay still breaks a
+// rule (at most `maxReplays` replays).
+std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& folder,
+                                const std::function<void(Invariants&)>& configure = {},
+                                int maxReplays = 300);
+
+std::string joinLines(const std::vector<std::string>& lines);
+
+}  // namespace soak
