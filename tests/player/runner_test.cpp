@@ -31,6 +31,7 @@ protected:
         messages_.str("");
         RunHooks hooks;
         hooks.messages = &messages_;
+        hooks.keepEvents = true;
         return runScript(parsed.script, options, hooks);
     }
 
