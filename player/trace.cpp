@@ -138,7 +138,7 @@ void appendValue(std::string& out, const FieldValue& v) {
             appendInteger(out, v.intValue);
             return;
         case FieldValue::Kind::Number:
-            appendNumber(out, stableNumber(v.number));
+            appendNumber(out, traceNumber(v.number));
             return;
         case FieldValue::Kind::Text:
             appendString(out, v.text);
