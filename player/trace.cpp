@@ -34,6 +34,12 @@ double traceNumber(double v) {
     return stableNumber(v);
 }
 
+std::string numberText(double v) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, traceNumber(v));
+    return std::string(text, written.ptr);
+}
+
 nlohmann::ordered_json stableNumbers(const nlohmann::ordered_json& value) {
     if (value.is_number_float()) {
         return traceNumber(value.get<double>());
