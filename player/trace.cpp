@@ -101,6 +101,12 @@ void TraceWriter::write(const TraceEvent& event) {
     }
 }
 
+void TraceWriter::flush() {
+    if (file_ != nullptr && std::fflush(file_) != 0) {
+        failed_ = true;
+    }
+}
+
 bool TraceWriter::close(std::string* error) {
     if (file_ == nullptr) {
         return !failed_;

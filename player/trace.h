@@ -37,6 +37,8 @@ public:
     // Opens (truncates) the trace file; "-" writes to standard output. False with a message.
     bool open(const std::string& path, std::string* error);
     void write(const TraceEvent& event);
+    // Hands what is written so far to the system, so a process killed later loses none of it.
+    void flush();
     // Flushes and closes; false with a message when any write failed.
     bool close(std::string* error);
 
