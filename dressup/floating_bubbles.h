@@ -12,11 +12,12 @@
 // could still be on the screen, so a touch costs at most kRingSize tests and the node and action
 // counts stay fixed however long the screen is shown.
 //
-// A pop stops nothing: the rise and the pulse go on. Moves add up, so the park move takes the
-// bubble to (2000, 2000) and the rest of its rise carries it further out of sight from there.
+// A pop stops nothing: the rise and the pulse go on. The park move, a later moveTo, takes the
+// bubble over from its rise, so it stays on (2000, 2000) while the rise runs out.
 #include <array>
 #include <string>
 
+#include "app/design_space.h"
 #include "engine/geometry.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ public:
     static constexpr double kPopFrameSeconds = 0.05;
     static constexpr double kParkDelay = 0.1;
     static constexpr double kParkSeconds = 0.1;
-    static constexpr engine::Vec2 kParkPoint{2000, 2000};
+    static constexpr engine::Vec2 kParkPoint = gs::kParkingPoint;
 
     // Bubbles become children of `layer` (not owned: the scene graph owns the nodes).
     FloatingBubbles(engine::Node* layer, const BubbleSettings& settings, float factorX,

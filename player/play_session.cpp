@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/design_space.h"
 #include "engine/settings_store.h"
 #include "player/dump.h"
 #include "player/render.h"
@@ -54,7 +55,7 @@ bool PlaySession::start(std::string* error) {
     if (!trace_.open(tracePathOf(options_), error)) {
         return false;
     }
-    driver_.setEventListener([this](const TraceEvent& e) { trace_.write(e); });
+    driver_.setEventListener([this](const Event& e) { trace_.write(e); });
     DriverOptions driverOptions;
     driverOptions.storePath = storePathOf(options_);
     driverOptions.assetsDir = options_.assetsDir;
@@ -109,8 +110,9 @@ std::string PlaySession::whereText() const {
 }
 
 engine::Vec2 PlaySession::toEngine(double px, double py) const {
-    const double x = held(px / options_.scale, kDesignWidth);
-    const double y = held(kDesignHeight - py / options_.scale, kDesignHeight);
+    const double x = held(px / options_.scale, double{gs::kDesignWidth});
+    const double y =
+        held(double{gs::kDesignHeight} - py / options_.scale, double{gs::kDesignHeight});
     return Recorder::rounded({static_cast<float>(x), static_cast<float>(y)});
 }
 
@@ -210,7 +212,7 @@ bool PlaySession::writeShotFile(std::string* message) {
         }
         return false;
     }
-    driver_.record({{"type", "shot"}, {"file", name}});
+    driver_.record("shot", {{"file", name}});
     recorder_.shot(name);
     if (message != nullptr) {
         *message = "shot " + path;
@@ -228,7 +230,7 @@ bool PlaySession::writeDumpFile(std::string* message) {
         }
         return false;
     }
-    driver_.record({{"type", "dump"}, {"file", name}});
+    driver_.record("dump", {{"file", name}});
     recorder_.dump(name);
     if (message != nullptr) {
         *message = "dump " + path;

@@ -6,7 +6,7 @@
 
 namespace player {
 
-std::string eventText(const TraceEvent& e) {
+std::string eventText(const Event& e) {
     const std::string line = traceLine(e);
     const size_t type = line.find("\"type\":");
     return type == std::string::npos ? line : "{" + line.substr(type);
@@ -46,13 +46,13 @@ void RunRecorder::mark(TimelineMark::Kind kind, double t, std::string label) {
     record_.marks.push_back({kind, t, std::move(label)});
 }
 
-void RunRecorder::event(const TraceEvent& e) {
+void RunRecorder::event(const Event& e) {
     lastT_ = e.t;
     const double t = now();
     StepRecord& step = current();
     step.endT = t;
     ++step.eventCount;
-    const std::string type = e.type();
+    const std::string type(e.type);
     std::string text = eventText(e);
     const auto found = folded_.find(text);
     if (found != folded_.end() && step.events[found->second].lastFrame != e.frame) {
@@ -71,11 +71,11 @@ void RunRecorder::event(const TraceEvent& e) {
         if (!record_.scenes.empty()) {
             record_.scenes.back().end = t;
         }
-        record_.scenes.push_back({e.fields.value("name", ""), t, t});
+        record_.scenes.push_back({std::string(e.text("name")), t, t});
     } else if (type == "effect" || type == "music") {
-        mark(TimelineMark::Kind::Sound, t, type + " " + e.fields.value("file", ""));
+        mark(TimelineMark::Kind::Sound, t, type + " " + std::string(e.text("file")));
     } else if (type == "host") {
-        const std::string method = e.fields.value("method", "");
+        const std::string method(e.text("method"));
         // A method asked on every frame is one mark for the whole run of frames.
         const bool continues = method == lastHostMethod_ && e.frame <= lastHostFrame_ + 1;
         lastHostMethod_ = method;
@@ -83,11 +83,12 @@ void RunRecorder::event(const TraceEvent& e) {
         if (!continues) {
             mark(TimelineMark::Kind::Host, t, "host " + method);
         }
-    } else if (type == "touch" && e.fields.value("phase", "") == "began") {
+    } else if (type == "touch" && e.text("phase") == "began") {
         mark(TimelineMark::Kind::Touch, t, "touch");
     } else if (type == "shot") {
-        mark(TimelineMark::Kind::Shot, t, "shot " + e.fields.value("file", ""));
-        step.shots.push_back(e.fields.value("file", ""));
+        const std::string file(e.text("file"));
+        mark(TimelineMark::Kind::Shot, t, "shot " + file);
+        step.shots.push_back(file);
     }
 }
 

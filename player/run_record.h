@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "player/driver.h"
+#include "player/event.h"
 
 namespace player {
 
@@ -70,7 +70,7 @@ public:
 
     void beginStep(int line, const std::string& text, bool isCheck);
     // An event of the running process.
-    void event(const TraceEvent& e);
+    void event(const Event& e);
     // The step's outcome; a failure also puts a mark on the timeline.
     void endStep(Verdict verdict, const std::string& expected, const std::string& found);
     // A line that did not run because an earlier one failed.
@@ -96,6 +96,6 @@ private:
 };
 
 // A trace line without its time and frame: what folds events together.
-std::string eventText(const TraceEvent& e);
+std::string eventText(const Event& e);
 
 }  // namespace player

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <system_error>
-#include <unordered_set>
 
 #include "engine/audio.h"
 #include "engine/layer.h"
@@ -70,43 +69,82 @@ std::string secondsText(uint64_t frames) {
     return numberText(static_cast<double>(frames) * kFrameSeconds) + " s";
 }
 
-// What the checks look back at, kept small: the distinct log texts and sound files since the
-// last check of each that held, the last ones seen, and how often each host method was called.
+// What the checks look back at, kept small: for each log text, log pattern and sound file the
+// script checks, whether it came since the last check of it that held; the last log line and
+// sound; how often each host method was called.
 class Watch {
 public:
-    void see(const TraceEvent& e) {
-        const std::string type = e.type();
-        if (type == "log") {
-            lastLog_ = e.fields.value("text", "");
-            remember(&logs_, lastLog_);
-        } else if (type == "effect" || type == "music") {
-            lastSound_ = e.fields.value("file", "");
-            remember(&sounds_, lastSound_);
-        } else if (type == "host") {
-            lastHost_ = e.fields.value("method", "");
-            ++hostCalls_[lastHost_];
+    explicit Watch(const Script& script) {
+        for (const ScriptCommand& c : script.commands) {
+            if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
+                (c.pattern ? patterns_ : texts_).emplace(c.name, false);
+            } else if (c.kind == CommandKind::ExpectSound) {
+                sounds_.emplace(c.name, false);
+            }
         }
     }
 
-    // A log line since the last log check that held: exactly `text`, or holding the glob
-    // `text` anywhere when `pattern`.
-    bool logSeen(const std::string& text, bool pattern) const {
-        return pattern ? std::any_of(
-                             logs_.begin(), logs_.end(),
-                             [&](const std::string& l) { return globMatch("*" + text + "*", l); })
-                       : logs_.count(text) > 0;
-    }
-    void logsChecked() { logs_.clear(); }
-    std::string lastLog() const {
-        return logs_.empty() ? "no log line since the last log check that held"
-                             : "last log line " + inQuotes(lastLog_);
+    void see(const Event& e) {
+        if (e.type == "log") {
+            lastLog_ = e.text("text");
+            anyLog_ = true;
+            if (const auto it = texts_.find(lastLog_); it != texts_.end()) {
+                it->second = true;
+            }
+            for (auto& [pattern, seen] : patterns_) {
+                seen = seen || globMatch("*" + pattern + "*", lastLog_);
+            }
+        } else if (e.type == "effect" || e.type == "music") {
+            lastSound_ = e.text("file");
+            anySound_ = true;
+            if (const auto it = sounds_.find(lastSound_); it != sounds_.end()) {
+                it->second = true;
+            }
+        } else if (e.type == "host") {
+            lastHost_ = e.text("method");
+            const auto it = hostCalls_.find(lastHost_);
+            if (it != hostCalls_.end()) {
+                ++it->second;
+            } else {
+                hostCalls_.emplace(lastHost_, 1);
+            }
+        }
     }
 
-    bool soundSeen(const std::string& file) const { return sounds_.count(file) > 0; }
-    void soundsChecked() { sounds_.clear(); }
+    // A log line since the last log check that held: exactly `text`, or holding the glob `text`
+    // anywhere when `pattern`.
+    bool logSeen(const std::string& text, bool pattern) const {
+        const auto& flags = pattern ? patterns_ : texts_;
+        const auto it = flags.find(text);
+        return it != flags.end() && it->second;
+    }
+    // A log check held: every log check looks only at lines after this one.
+    void logsChecked() {
+        for (auto* flags : {&texts_, &patterns_}) {
+            for (auto& [text, seen] : *flags) {
+                seen = false;
+            }
+        }
+        anyLog_ = false;
+    }
+    std::string lastLog() const {
+        return anyLog_ ? "last log line " + inQuotes(lastLog_)
+                       : "no log line since the last log check that held";
+    }
+
+    bool soundSeen(const std::string& file) const {
+        const auto it = sounds_.find(file);
+        return it != sounds_.end() && it->second;
+    }
+    void soundsChecked() {
+        for (auto& [file, seen] : sounds_) {
+            seen = false;
+        }
+        anySound_ = false;
+    }
     std::string lastSound() const {
-        return sounds_.empty() ? "no sound since the last sound check that held"
-                               : "last sound " + lastSound_;
+        return anySound_ ? "last sound " + lastSound_
+                         : "no sound since the last sound check that held";
     }
 
     int hostCalls(const std::string& method) const {
@@ -116,26 +154,24 @@ public:
     const std::string& lastHost() const { return lastHost_; }
 
 private:
-    static void remember(std::unordered_set<std::string>* set, const std::string& text) {
-        if (set->size() < kMaxRemembered) {
-            set->insert(text);
-        }
-    }
-
-    std::unordered_set<std::string> logs_, sounds_;
+    std::map<std::string, bool, std::less<>> texts_, patterns_, sounds_;
+    std::map<std::string, int, std::less<>> hostCalls_;
     std::string lastLog_, lastSound_, lastHost_;
-    std::map<std::string, int> hostCalls_;
+    bool anyLog_ = false, anySound_ = false;
 };
 
 // One run of a script: the driver (a new one after each restart), the trace and the record.
 class ScriptRun {
 public:
-    ScriptRun(const Script& script, const Options& options, RunResult& result, TraceWriter& trace)
+    ScriptRun(const Script& script, const Options& options, bool keepEvents, RunResult& result,
+              TraceWriter& trace)
         : script_(script),
           options_(options),
+          keepEvents_(keepEvents),
           result_(result),
           trace_(trace),
-          recorder_(script.fileName) {
+          recorder_(script.fileName),
+          watch_(script) {
         driverOptions_.storePath = result.storePath;
         driverOptions_.assetsDir = options.assetsDir;
         driverOptions_.seed = options.seed;
@@ -155,7 +191,7 @@ public:
     void finish();
 
 private:
-    void see(const TraceEvent& e) {
+    void see(const Event& e) {
         trace_.write(e);
         watch_.see(e);
         recorder_.event(e);
@@ -185,6 +221,7 @@ private:
 
     const Script& script_;
     const Options& options_;
+    bool keepEvents_;
     RunResult& result_;
     TraceWriter& trace_;
     RunRecorder recorder_;
@@ -192,11 +229,13 @@ private:
     DriverOptions driverOptions_;
     std::unique_ptr<Driver> driver_;
     std::vector<const ScriptCommand*> hostSetup_;  // host lines, applied again after a restart
+    size_t earlierEvents_ = 0;                     // events of the processes before a restart
 };
 
 bool ScriptRun::startDriver(std::string* error) {
     driver_ = std::make_unique<Driver>();
-    driver_->setEventListener([this](const TraceEvent& e) { see(e); });
+    driver_->keepHistory(keepEvents_);
+    driver_->setEventListener([this](const Event& e) { see(e); });
     if (!driver_->start(driverOptions_, error)) {
         driver_->setEventListener(nullptr);
         return false;
@@ -212,8 +251,14 @@ void ScriptRun::stopDriver() {
         return;
     }
     driver_->setEventListener(nullptr);
-    const auto& events = driver_->events();
-    result_.events.insert(result_.events.end(), events.begin(), events.end());
+    earlierEvents_ += driver_->eventCount();
+    std::vector<TraceEvent> events = driver_->takeEvents();
+    if (result_.events.empty()) {
+        result_.events = std::move(events);
+    } else {
+        result_.events.insert(result_.events.end(), std::make_move_iterator(events.begin()),
+                              std::make_move_iterator(events.end()));
+    }
     // The old process goes before the new one starts: both share the engine's globals.
     driver_.reset();
 }
@@ -233,11 +278,9 @@ void ScriptRun::conclude(const ScriptCommand& c, const Outcome& o, std::ostream*
         return;
     }
     const bool ok = o.verdict == Verdict::Passed;
-    driver_->record({{"type", "expect"},
-                     {"ok", ok},
-                     {"what", "line " + std::to_string(c.line) + ": " + c.text},
-                     {"expected", o.expected},
-                     {"found", o.found}});
+    const std::string what = "line " + std::to_string(c.line) + ": " + c.text;
+    driver_->record("expect",
+                    {{"expected", o.expected}, {"found", o.found}, {"ok", ok}, {"what", what}});
     if (ok) {
         ++result_.expectsHeld;
         return;
@@ -485,13 +528,13 @@ Outcome ScriptRun::shot(const ScriptCommand& c) {
     if (path.empty() || !writeShot(driver_->scene(), options_.scale, path, &error)) {
         return failed("the shot " + c.name + " written", error);
     }
-    driver_->record({{"type", "shot"}, {"file", c.name}});
+    driver_->record("shot", {{"file", c.name}});
     ShotRecord record;
     record.file = c.name;
     record.t = driver_->time();
     record.frame = driver_->frame();
     record.scene = driver_->sceneName();
-    record.eventCount = result_.events.size() + driver_->events().size();
+    record.eventCount = earlierEvents_ + driver_->eventCount();
     result_.shots.push_back(std::move(record));
     return {};
 }
@@ -502,7 +545,7 @@ Outcome ScriptRun::dump(const ScriptCommand& c) {
     if (path.empty() || !writeDump(driver_->scene(), path, &error)) {
         return failed("the dump " + c.name + " written", error);
     }
-    driver_->record({{"type", "dump"}, {"file", c.name}});
+    driver_->record("dump", {{"file", c.name}});
     return {};
 }
 
@@ -683,7 +726,7 @@ Outcome ScriptRun::expectVolume(const ScriptCommand& c) {
 
 Outcome ScriptRun::restart() {
     driver_->launch();
-    driver_->record({{"type", "restart"}});
+    driver_->record("restart");
     stopDriver();
     recorder_.restart();
     std::string error;
@@ -721,7 +764,7 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
     if (!trace.open(result.tracePath, &error)) {
         return cannotStart(error);
     }
-    ScriptRun run(script, options, result, trace);
+    ScriptRun run(script, options, hooks.keepEvents, result, trace);
     if (!run.startDriver(&error)) {
         return cannotStart(error);
     }

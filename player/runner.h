@@ -21,6 +21,9 @@ struct RunHooks {
     std::function<void(size_t index, size_t count, const ScriptCommand& command)> progress;
     // Failed checks are told here, one "FILE:LINE: ..." line each; null for none.
     std::ostream* messages = nullptr;
+    // Keeps the whole trace in RunResult::events (the tour's report). Off, a run of any length
+    // holds only what its commands need.
+    bool keepEvents = false;
 };
 
 struct RunResult {
@@ -33,7 +36,8 @@ struct RunResult {
     int skipped = 0;  // lines not run after a failure stopped the script
     std::vector<ShotRecord> shots;
     std::vector<std::string> scenes;  // screen class of every scene that ran, in order
-    std::vector<TraceEvent> events;   // the whole trace
+    std::vector<TraceEvent> events;  // the whole trace, when RunHooks::keepEvents asks for it, when
+                                     // RunHooks::keepEvents asks for it
     std::string finalScene;
     std::string tracePath;
     std::string storePath;
