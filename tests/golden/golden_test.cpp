@@ -51,7 +51,9 @@ TEST_P(GoldenTest, RunMatchesItsGoldenFile) {
     test_support::TempDir out;
     player::Options options;
     options.outDir = out.path().string();
-    const player::RunResult run = player::runScript(parsed.script, options);
+    player::RunHooks hooks;
+    hooks.keepEvents = true;
+    const player::RunResult run = player::runScript(parsed.script, options, hooks);
     ASSERT_NE(run.exitCode, 2) << run.error;
     const std::string actual = golden::render(parsed.script, run, options.outDir);
 
