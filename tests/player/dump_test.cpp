@@ -33,7 +33,7 @@ class DumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const std::string& name :
-             engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Image)) {
+             engine::AssetPack::getInstance()->manifestNames(engine::AssetKind::Image)) {
             const engine::AssetInfo* info = engine::AssetPack::getInstance()->peek(name);
             if (info != nullptr && info->size.width > 0 && info->size.height > 0) {
                 image_ = name;
