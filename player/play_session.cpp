@@ -55,7 +55,7 @@ bool PlaySession::start(std::string* error) {
     if (!trace_.open(tracePathOf(options_), error)) {
         return false;
     }
-    driver_.setEventListener([this](const TraceEvent& e) { trace_.write(e); });
+    driver_.setEventListener([this](const Event& e) { trace_.write(e); });
     DriverOptions driverOptions;
     driverOptions.storePath = storePathOf(options_);
     driverOptions.assetsDir = options_.assetsDir;

@@ -78,6 +78,7 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
     const bool showProgress = console.outIsTerminal && !traceOnStdout;
     RunHooks hooks;
     hooks.messages = &console.err;
+    hooks.keepEvents = true;  // the report sets the events beside the shots
     if (showProgress) {
         hooks.progress = [&console](size_t i, size_t n, const ScriptCommand& c) {
             // Appended piece by piece: a literal + std::string&& chain trips GCC 12's false
