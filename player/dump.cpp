@@ -14,7 +14,7 @@ std::string screenClassOf(const engine::Node& node) {
     switch (node.kind()) {
         case engine::NodeKind::Layer:
         case engine::NodeKind::ColorLayer:
-            return static_cast<const engine::Layer&>(node).getScreenClass();
+            return static_cast<const engine::Layer&>(node).getName();
         default:
             return "";
     }
@@ -54,7 +54,7 @@ nlohmann::ordered_json dumpNode(const engine::Node& node) {
 
 nlohmann::ordered_json dumpScene(const engine::Scene* scene) {
     nlohmann::ordered_json out;
-    out["scene"] = scene != nullptr ? scene->screenClass() : "";
+    out["scene"] = scene != nullptr ? scene->layerName() : "";
     out["root"] = scene != nullptr ? dumpNode(*scene) : nlohmann::ordered_json();
     return out;
 }

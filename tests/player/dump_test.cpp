@@ -52,7 +52,7 @@ protected:
 TEST_F(DumpTest, MenuItemBoxFollowsTheScaledMenu) {
     auto scene = engine::Scene::create();
     auto layer = engine::Layer::create();
-    layer->setScreenClass("Test_screen");
+    layer->setName("Test_screen");
     auto menu = engine::Menu::createWithItem(engine::MenuItemImage::create(image_, image_, {}));
     menu->setPosition(100, 200);
     menu->setScale(2);
