@@ -1,12 +1,15 @@
 #pragma once
 // The trace: JSON Lines, one event per line in the order they happened, each with "t", "frame"
-// and "type" first and then the event's own fields.
+// and "type" first and then the event's own fields in ascending key order.
 #include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "player/driver.h"
+#include "player/event.h"
 
 namespace player {
 
@@ -19,10 +22,30 @@ double shortestOf(float v);
 // How a number is written into a trace or dump: a value that is exactly a float (every engine
 // coordinate, scale and volume) by shortestOf, any other double by stableNumber.
 double traceNumber(double v);
+// A number as messages and reports write it: traceNumber's value, shortest ("374.24", "3").
+std::string numberText(double v);
 // A copy of `value` with every floating-point number in it passed through traceNumber.
 nlohmann::ordered_json stableNumbers(const nlohmann::ordered_json& value);
 
+// The fields of a JSON object as an event's fields (the object keeps its keys sorted, as an
+// event's fields are); its "type" apart. Views into `object`, which must outlive this.
+class JsonFields {
+public:
+    explicit JsonFields(const nlohmann::json& object);
+    [[nodiscard]] std::string_view type() const { return type_; }
+    [[nodiscard]] std::span<const Field> fields() const { return fields_; }
+
+private:
+    std::vector<Field> fields_;
+    std::vector<std::string> written_;  // nested values and unsigned numbers, as JSON text
+    std::string type_;
+};
+
+// Appends one trace line, without the line break, to `out`. Allocates nothing once `out` has
+// grown to the longest line (texts outside plain ASCII take a slower path).
+void appendTraceLine(std::string& out, const Event& event);
 // One trace line, without the line break.
+std::string traceLine(const Event& event);
 std::string traceLine(const TraceEvent& event);
 
 class TraceWriter {
@@ -36,15 +59,21 @@ public:
     bool open(const std::string& path, std::string* error);
     // Opens the trace file `name` inside the folder `dir`, following no link (player/text_file.h).
     bool openInside(const std::string& dir, const std::string& name, std::string* error);
+    // Writes the event's line at once, through one reused buffer.
+    void write(const Event& event);
     void write(const TraceEvent& event);
+    // Hands what is written so far to the system, so a process killed later loses none of it.
+    void flush();
     // Flushes and closes; false with a message when any write failed.
     bool close(std::string* error);
 
 private:
+    void writeLine();
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool failed_ = false;
     std::string path_;
+    std::string line_;
 };
 
 }  // namespace player

@@ -169,7 +169,7 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         std::cerr << "vellumire play: " << printable(error) << "\n";
         return 2;
     }
-    std::cout << kHelp << "\n";
+    std::cout << kHelp << "\n" << session.whereText() << std::flush;
 
     const uint64_t ticksPerFrame = SDL_GetPerformanceFrequency() / kFramesPerSecond;
     uint64_t deadline = SDL_GetPerformanceCounter();
@@ -211,6 +211,8 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         std::cerr << "vellumire play: " << printable(error) << "\n";
         return 2;
     }
+    std::cout << "vellumire play: " << session.framesRun() << " frames; written:\n"
+              << session.whereText();
     return shown ? 0 : 2;
 }
 

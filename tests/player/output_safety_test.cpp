@@ -58,7 +58,8 @@ protected:
 
 TEST_F(OutputSafetyTest, ALinkedFolderInsideTheOutputFolderIsNotFollowed) {
     fs::create_directory_symlink(outside_, out_ + "/sub");
-    EXPECT_EQ(run("launch\nshot sub/escape.png\ndump sub/escape.json\nshot sub/new/deeper.png\n"),
+    EXPECT_EQ(run("launch\nshot sub/escape.png\ndump sub/escape.json\nshot sub/new/deeper.png\n",
+                  {"--keep-going"}),
               1);
     EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1)
         << "something was written outside the output folder";
@@ -157,7 +158,9 @@ TEST_F(OutputSafetyTest, AFileSizeLimitFailsTheWriteWithoutPartsOrASignal) {
     const int status =
         runLimited(8, "run '" + (dir_ / "s.txt") + "' --out '" + out_ + "'", &output);
     EXPECT_EQ(status, 1) << output;
-    EXPECT_NE(output.find("shot big.png: cannot write"), std::string::npos) << output;
+    EXPECT_NE(output.find("shot big.png: expected the shot big.png written; found cannot write"),
+              std::string::npos)
+        << output;
     EXPECT_NE(output.find("File too large"), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(out_ + "/big.png"));
     EXPECT_NE(readFile(out_ + "/trace.jsonl").find("\"type\":\"end\""), std::string::npos);

@@ -42,7 +42,7 @@ Rgb expectedFill(const engine::PlaceholderLook& look) {
 
 // Any image of the built-in manifest with a look.
 std::string someImage() {
-    const auto names = engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Image);
+    const auto names = engine::AssetPack::getInstance()->manifestNames(engine::AssetKind::Image);
     return names.empty() ? "" : *names.begin();
 }
 
@@ -238,7 +238,7 @@ TEST_F(SceneRender, RealArtIsDrawnScaledToTheContentSize) {
 }
 
 TEST_F(SceneRender, RealArtIsDecodedOncePerRunAndAHugeImageNever) {
-    const auto names = engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Image);
+    const auto names = engine::AssetPack::getInstance()->manifestNames(engine::AssetKind::Image);
     ASSERT_GE(names.size(), 2u);
     const std::string small = *names.begin();
     const std::string huge = *std::next(names.begin());

@@ -72,8 +72,8 @@ std::vector<std::string> wholeLines(const std::string& text) {
     if (!driver.start(options, &error)) {
         ::_exit(3);
     }
-    driver.setEventListener([logFd](const player::TraceEvent& e) {
-        if (e.type() == "store" && e.fields.value("op", "") == "flush") {
+    driver.setEventListener([logFd](const player::Event& e) {
+        if (e.type == "store" && e.text("op") == "flush") {
             const std::string line = lineOf(snapshotOf(SettingsStore::getInstance()->values()));
             if (::write(logFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
                 ::_exit(4);

@@ -306,7 +306,7 @@ void Invariants::check(player::Driver& d) {
     const engine::Scene* scene = d.scene();
     const auto& classes = screenClasses();
     if (scene == nullptr ||
-        std::find(classes.begin(), classes.end(), scene->screenClass()) == classes.end()) {
+        std::find(classes.begin(), classes.end(), d.sceneName()) == classes.end()) {
         fail(d, "the running scene is not one of the game's screens: '" + d.sceneName() + "'");
         return;
     }
