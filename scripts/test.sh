@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures, builds and runs the whole test suite twice: in the
 # default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Last, the suites
-# that call in from other threads (labelled "threads") run again under ThreadSanitizer.
+# that call in from other threads (labelled "threads") and the bounded long runs (labelled
+# "long": kills, soak with its reward thread) run again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +24,7 @@ echo "=== build: tsan (threaded suites)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j"$jobs" --target app_tests jni_tests soak_tests
 echo "=== tests: tsan (threaded suites)"
-if ! ctest --preset tsan -j"$jobs" --timeout 900 -L threads; then
+if ! ctest --preset tsan -j"$jobs" --timeout 900 -L 'threads|long'; then
   status=1
 fi
 exit $status
