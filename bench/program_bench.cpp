@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -92,8 +93,12 @@ constexpr double kToLevelsSeconds = 12.0 + 2.0 / 60;
 void runScene(benchmark::State& state, const std::string& prefix, double prefixSeconds,
               double seconds, const char* name) {
     Workdir dir(name);
-    const std::string script =
-        dir.file("script.txt", prefix + "wait " + std::to_string(seconds) + "\n");
+    // A wait command takes at most an hour.
+    std::string waits;
+    for (double left = seconds; left > 0; left -= 3600) {
+        waits += "wait " + std::to_string(std::min(left, 3600.0)) + "\n";
+    }
+    const std::string script = dir.file("script.txt", prefix + waits);
     Outcome last;
     for (auto _ : state) {
         // A new output folder each time: no settings file, the same run every time.

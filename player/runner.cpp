@@ -74,6 +74,7 @@ private:
     const RunHooks& hooks_;
     Driver& driver_;
     RunResult& result_;
+    ShotWriter shots_;
     // The texts the script's expect-log commands look for (sorted, distinct), and whether each
     // was logged since the last expect-log that held.
     std::vector<std::string> expectedLogs_;
@@ -225,7 +226,7 @@ void ScriptRun::shot(const ScriptCommand& c) {
         return;
     }
     std::string error;
-    if (!writeShot(driver_.scene(), options_.scale, path, &error)) {
+    if (!shots_.write(driver_.scene(), options_.scale, path, &error)) {
         return fail(c, error);
     }
     ShotRecord record;

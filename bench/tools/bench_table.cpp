@@ -1,5 +1,6 @@
 // Reads the JSON reports of the benchmark programs and prints one table: each figure, its value,
 // its target and, where it has a floor measured in the same run, the ratio to that floor.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,24 @@ double toNanoseconds(double v, const std::string& unit) {
     return v;
 }
 
+// The benchmark's name without the run settings Google Benchmark appends
+// ("/iterations:1/repeats:3/manual_time"); arguments ("/100") stay.
+std::string plainName(const std::string& name) {
+    std::string out;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        const bool setting = part.find(':') != std::string::npos || part == "manual_time" ||
+                             part == "real_time";
+        if (!setting) {
+            out += (out.empty() ? "" : "/") + part;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 // Every benchmark by name; of repeated ones, the median.
 std::map<std::string, Run> load(int argc, char** argv) {
     std::map<std::string, Run> runs;
@@ -46,7 +65,7 @@ std::map<std::string, Run> load(int argc, char** argv) {
             if (type == "aggregate" && aggregate != "median") {
                 continue;
             }
-            std::string name = b.value("run_name", b.value("name", ""));
+            const std::string name = plainName(b.value("run_name", b.value("name", "")));
             if (type == "iteration" && runs.count(name) != 0 && b.value("repetitions", 1) > 1) {
                 continue;  // the median comes as an aggregate
             }
