@@ -10,16 +10,6 @@ namespace player {
 
 namespace {
 
-std::string screenClassOf(const engine::Node& node) {
-    switch (node.kind()) {
-        case engine::NodeKind::Layer:
-        case engine::NodeKind::ColorLayer:
-            return static_cast<const engine::Layer&>(node).getScreenClass();
-        default:
-            return "";
-    }
-}
-
 nlohmann::ordered_json pair(float a, float b) {
     return nlohmann::ordered_json::array({traceNumber(a), traceNumber(b)});
 }
@@ -54,7 +44,7 @@ nlohmann::ordered_json dumpNode(const engine::Node& node) {
 
 nlohmann::ordered_json dumpScene(const engine::Scene* scene) {
     nlohmann::ordered_json out;
-    out["scene"] = scene != nullptr ? scene->screenClass() : "";
+    out["scene"] = scene != nullptr ? scene->layerName() : "";
     out["root"] = scene != nullptr ? dumpNode(*scene) : nlohmann::ordered_json();
     return out;
 }
