@@ -28,6 +28,7 @@ void PrintTo(const GoldenCase& c, std::ostream* os) {
 const GoldenCase kGoldenCases[] = {
     {"dressup"},
     {"makeup"},
+    {"spa"},
 };
 
 std::string goldenPath(const std::string& name, const char* extension) {
