@@ -28,7 +28,7 @@ void BM_DrawMainMenu(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        renderer->draw(driver.scene());
+        renderer->draw(driver.view());
         benchmark::DoNotOptimize(renderer->surface());
     }
 }
@@ -42,7 +42,7 @@ void BM_ShotOfMainMenu(benchmark::State& state) {
                                  .string();
     for (auto _ : state) {
         std::string error;
-        if (!player::writeShot(driver.scene(), static_cast<double>(state.range(0)) / 100, path,
+        if (!player::writeShot(driver.view(), static_cast<double>(state.range(0)) / 100, path,
                                &error)) {
             state.SkipWithError(error.c_str());
             break;

@@ -62,7 +62,7 @@ TEST(PngFile, AGameFrameReadsBackAsCairosOwnFile) {
         std::string error;
         auto renderer = player::Renderer::create(scale, &error);
         ASSERT_NE(renderer, nullptr) << error;
-        renderer->draw(driver.scene());
+        renderer->draw(driver.view());
         expectSamePixelsAsCairo(renderer->surface(), dir);
     }
 }
