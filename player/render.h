@@ -19,14 +19,17 @@
 // - Particle systems: a deterministic burst of dots radiating from the node's origin, as many
 //   slots as the definition's particle count, each dot living the definition's particle life
 //   and fading from the start to the end colour; emission follows the definition's duration.
-// - When the banner scale of the game is below 1 the strip it leaves at the bottom shows a grey
-//   "banner" bar over everything.
+// - When the game's banner scale (given with the scene) is below 1 the strip it leaves at the
+//   bottom shows a grey "banner" bar over everything.
 // The same scene state always gives the same pixels.
 #include <cairo.h>
 
 #include <map>
 #include <memory>
 #include <string>
+
+#include "player/game_view.h"
+#include "player/png_file.h"
 
 namespace engine {
 class Scene;
@@ -49,12 +52,13 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Draws `scene` (null: an empty frame) into the frame surface.
-    void draw(const engine::Scene* scene);
+    // Draws the view into the frame surface.
+    void draw(const GameView& view);
     // The frame: a CAIRO_FORMAT_ARGB32 image surface of width() x height(), owned here.
     cairo_surface_t* surface() const { return surface_; }
     // Writes the frame as a PNG file. False with a message when it cannot be written.
-    bool writePng(const std::string& pngPath, std::string* error) const;
+    bool writePng(const std::string& pngPath, std::string* error);
+    double scale() const { return scale_; }
 
 private:
     Renderer(double scale, int width, int height, cairo_surface_t* surface);
@@ -62,7 +66,7 @@ private:
     void drawSubtree(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& parentToDevice);
     void drawNode(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& toDevice);
     void drawImage(cairo_t* cr, const std::string& image, double w, double h, double alpha);
-    void drawBanner(cairo_t* cr) const;
+    void drawBanner(cairo_t* cr, double bannerScale) const;
     // Real art by file path, loaded once; null when the file is not a readable PNG.
     cairo_surface_t* realArt(const std::string& path);
 
@@ -70,6 +74,7 @@ private:
     int width_, height_;
     cairo_surface_t* surface_;
     std::map<std::string, cairo_surface_t*> art_;
+    PngFileWriter png_;
 };
 
 // Draws the placeholder of an image of w x h user units into the box (0, 0, w, h) of the current
@@ -78,9 +83,18 @@ private:
 void drawPlaceholder(cairo_t* cr, const engine::PlaceholderLook& look, double w, double h,
                      double alpha);
 
-// Draws `scene` (null: an empty frame) into a design-space frame scaled by `scale` and writes it
-// as a PNG file. False with a message when the file cannot be written.
-bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
-               std::string* error);
+// Draws the view into a design-space frame scaled by `scale` and writes it as a PNG file. False
+// with a message when the file cannot be written.
+bool writeShot(const GameView& view, double scale, const std::string& pngPath, std::string* error);
+
+// Shots of one run: one renderer and its surface, made at the first shot and reused for the
+// rest (a new scale makes a new one).
+class ShotWriter {
+public:
+    bool write(const GameView& view, double scale, const std::string& pngPath, std::string* error);
+
+private:
+    std::unique_ptr<Renderer> renderer_;
+};
 
 }  // namespace player
