@@ -26,27 +26,27 @@ void replaceWith(const char* screenClass) {
 
 }  // namespace
 
-Screen::Screen(const char* screenClass) : row_(&scaffoldFor(screenClass)) {}
+Screen::Screen(const char* screenClass) : row_(&screenRowNamed(screenClass)) {}
 
 bool Screen::init() {
     // A class the scaffold table does not know gets no screen.
-    if (row_->screenClass[0] == '\0') {
+    if (row_ == nullptr || row_->name[0] == '\0') {
         return false;
     }
-    setScreenClass(row_->screenClass);
+    setScreenClass(row_->name);
     return true;
 }
 
 // ---- pieces of the building routine --------------------------------------------------------
 
 void Screen::commonOpening() {
-    if (row_->inputOnAtBuild) {
+    if (row_->scaffold.inputOnAtBuild) {
         dispatcher()->setEnabled(true);
     }
-    if (row_->keyboard == KeyboardOn::AtBuild) {
+    if (row_->scaffold.keyboard == KeyboardOn::AtBuild) {
         setKeypadEnabled(true);
     }
-    if (row_->anchorTopMiddle) {
+    if (row_->scaffold.anchorTopMiddle) {
         setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     }
     readWindowSize();
@@ -61,7 +61,7 @@ void Screen::readWindowSize() {
 }
 
 void Screen::wireTouch() {
-    if (row_->touch == TouchWiring::None) {
+    if (row_->scaffold.touch == TouchWiring::None) {
         return;
     }
     auto listener = engine::EventListenerTouchOneByOne::create();
@@ -78,7 +78,7 @@ void Screen::wireTouch() {
 }
 
 void Screen::wireBackKey() {
-    switch (row_->keyboard) {
+    switch (row_->scaffold.keyboard) {
         case KeyboardOn::No:
             return;
         case KeyboardOn::AtBuild:
@@ -96,11 +96,11 @@ void Screen::wireBackKey() {
 }
 
 void Screen::startBannerChain() {
-    if (!row_->bannerChain) {
+    if (!row_->scaffold.bannerChain) {
         return;
     }
     scheduleOnce(
-        "delay_5_second", [this](float dt) { delay_5_second(dt); }, row_->chainDelay);
+        "delay_5_second", [this](float dt) { delay_5_second(dt); }, row_->scaffold.chainDelay);
 }
 
 // ---- touch helpers -------------------------------------------------------------------------
@@ -114,7 +114,7 @@ engine::Vec2 Screen::correctedLocation(engine::Touch* touch) const {
 }
 
 engine::Vec2 Screen::correctY(engine::Vec2 p) const {
-    const float k = row_->touchYCorrection;
+    const float k = row_->scaffold.touchYCorrection;
     if (k != 0.0f && p.y <= kDesignHeight * factor_y && gs::scale_view != 1.0f) {
         p.y -= k * factor_y;
     }
@@ -140,7 +140,7 @@ void Screen::onKeyReleased(engine::KeyCode code, engine::Event*) {
         return;
     }
     engine::logf(gs::kLogTag, "%s", "You pressed back button");
-    switch (row_->back) {
+    switch (row_->scaffold.back) {
         case BackAction::None:
             break;
         case BackAction::ExitDialog:
@@ -177,7 +177,7 @@ void Screen::view_scale(float) {
     if (getScaleY() != 1.0f) {
         return;
     }
-    runAction(engine::act::scaleTo(row_->scaleTime, factor_x, factor_y * gs::scale_view));
+    runAction(engine::act::scaleTo(row_->scaffold.scaleTime, factor_x, factor_y * gs::scale_view));
     unschedule("view_scale");
     engine::logf(gs::kLogTag, "quillan_VIEW_SCALE= %f", static_cast<double>(gs::scale_view));
 }
@@ -200,7 +200,7 @@ void Screen::onExit() {
     // Without this a pause running when the scene is replaced (a tap on the video button just
     // after choosing an activity) would leave every later screen without touches and keys.
     if (!dispatcher()->isEnabled()) {
-        engine::logf(gs::kLogTag, "%s leaves during an input pause: input on", row_->screenClass);
+        engine::logf(gs::kLogTag, "%s leaves during an input pause: input on", row_->name);
         dispatcher()->setEnabled(true);
     }
     engine::Layer::onExit();

@@ -1,46 +1,39 @@
 #pragma once
 // The screen scaffold every screen of the game follows: static creator, scene factory, common
 // opening, touch wiring with the touch-y correction, back key, the banner-scale chain and the
-// input pause. What differs between screens is data: one row of the scaffold table each.
+// input pause. What differs between screens is data: one row of the screen table each
+// (app/screen_table.cpp).
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "app/screen_table.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/layer.h"
 
-enum class KeyboardOn { No, AtBuild, AfterOneSecond };
-enum class TouchWiring { None, BeganOnlyClaims, Full };
-enum class BackAction { None, ExitDialog, MainMenu, ActivitySelection };
-
-struct ScaffoldRow {
-    const char* screenClass;
-    bool inputOnAtBuild;
-    KeyboardOn keyboard;
-    bool anchorTopMiddle;
-    TouchWiring touch;
-    float touchYCorrection;  // K; 0 for none
-    BackAction back;
-    bool bannerChain;
-    double chainDelay;  // D, seconds
-    double scaleTime;   // T, seconds
-};
-
-// The scaffold table, one row per screen class.
-const ScaffoldRow& scaffoldFor(const char* screenClass);
-
 class Screen : public engine::Layer {
 public:
+    // A screen of the class the static creator finds in the screen table.
+    Screen() = default;
+    // A screen with the row of the class called `screenClass` (a probe that stands for a class).
     explicit Screen(const char* screenClass);
 
-    // Static creator: allocates without throwing, every field starts at zero (then the
-    // constructor's defaults), then runs the building routine; null when any step fails.
+    // Static creator: allocates without throwing (the fields take their initialisers and the
+    // constructor's values), gives the screen its row of the screen table, then runs the
+    // building routine; null when any step fails.
     template <class T>
     static std::unique_ptr<T> create() {
         std::unique_ptr<T> screen(new (std::nothrow) T());
-        if (!screen || !screen->init()) {
+        if (!screen) {
+            return nullptr;
+        }
+        Screen& base = *screen;
+        if (base.row_ == nullptr) {
+            base.row_ = &screenRowMadeBy(&createScene<T>);
+        }
+        if (!base.init()) {
             return nullptr;
         }
         return screen;
@@ -60,7 +53,10 @@ public:
     // pieces below in the order the screen needs them.
     virtual bool init();
 
-    const ScaffoldRow& row() const { return *row_; }
+    // The screen's row of the screen table (its class name and scaffold); valid once init() has
+    // succeeded.
+    const ScreenRow& row() const { return *row_; }
+    const Scaffold& scaffold() const { return row_->scaffold; }
 
     // ---- pieces of the building routine ---------------------------------------------------
     // Input dispatch on (when the row says so), keypad on (when at build), anchor (0.5, 1)
@@ -111,12 +107,5 @@ protected:
     float factor_x = 0, factor_y = 0;
 
 private:
-    const ScaffoldRow* row_;
+    const ScreenRow* row_ = nullptr;
 };
-
-// A new scene of the screen class `name` ("HelloWorld", "level_screen", ...), or null when no
-// screen has that class. Overlay classes (settings panels, rate popup) come in a scene of their
-// own.
-std::unique_ptr<engine::Scene> makeSceneOf(const std::string& name);
-// Every screen class makeSceneOf knows.
-const std::vector<std::string>& screenClasses();

@@ -3,9 +3,6 @@
 #include "app/admob_helper.h"
 #include "app/game_log.h"
 #include "engine/log.h"
-#include "engine/sprite.h"
-#include "screens/settings_panel.h"
-#include "screens/sprite_layout.h"
 
 namespace {
 
@@ -24,16 +21,13 @@ bool Dressup_playarea::init() {
         "moreapps", [this](float dt) { moreapps(dt); }, kMoreGamesDelay);
 
     engine::logf(gs::kLogTag, "Main Dressup");
-    background_ = layout::addSprite(this, {.image = "Dressup_bg.png", .position = {384, 512}},
-                                    factor_x, factor_y);
+    addBackground("Dressup_bg.png");
 
     engine::logf(gs::kLogTag, "D1");
-    character_ =
-        layout::addSprite(this, {.image = "dress_Character.png", .position = {408.959f, 685.715f}},
-                          factor_x, factor_y, kSceneZ);
+    addCharacter("dress_Character.png", {408.959f, 685.715f}, kSceneZ);
 
     engine::logf(gs::kLogTag, "Main Setting_Playarea");
-    panel_ = add(create<Setting_Playarea>(), kPanelZ);
+    addSettingsPanel(kPanelZ);
 
     startBannerChain();
     bubbles_.emplace(this, kDressupBubbles, factor_x, factor_y);

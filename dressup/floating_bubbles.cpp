@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "app/game_log.h"
+#include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
-#include "screens/sound_effect.h"
 
 // The dress-up scene's bubble kinds.
 const BubbleSettings kDressupBubbles{
@@ -123,8 +123,7 @@ int FloatingBubbles::pop(engine::Vec2 point) {
             continue;
         }
         engine::logf(gs::kLogTag, "bubble fuitu");
-        // The rise and the pulse go on: moves add up, so the parked bubble keeps rising out of
-        // sight from (2000, 2000).
+        // The rise and the pulse go on; the park move takes the bubble over from the rise.
         node->runAction(engine::act::animate({"bubble1.png", "bubble2.png"}, kPopFrameSeconds));
         node->runAction(engine::act::seq(engine::act::delay(kParkDelay),
                                          engine::act::moveTo(kParkSeconds, kParkPoint)));

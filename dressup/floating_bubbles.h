@@ -12,8 +12,8 @@
 // could still be on the screen, so a touch costs at most kRingSize tests and the node and action
 // counts stay fixed however long the screen is shown.
 //
-// A pop stops nothing: the rise and the pulse go on. Moves add up, so the park move takes the
-// bubble to (2000, 2000) and the rest of its rise carries it further out of sight from there.
+// A pop stops nothing: the rise and the pulse go on. The park move, a later moveTo, takes the
+// bubble over from its rise, so it stays on (2000, 2000) while the rise runs out.
 #include <array>
 #include <string>
 

@@ -62,16 +62,21 @@ protected:
     double duration_;
 };
 
-// A relative move along offset(t). Moves made meanwhile by anyone else shift the base, so
-// overlapping relative moves add up; alone, the node ends exactly on start + offset(1).
+// A move along offset(t). Moves made meanwhile by anyone else shift the base, so overlapping
+// relative moves add up; alone, the node ends exactly on start + offset(1). Once a later moveTo
+// has taken the node over, it no longer moves it.
 class RelativeMove : public Interval {
 public:
     using Interval::Interval;
     void begin() override {
         base_ = last_ = target_->getPosition();
         shifted_ = false;
+        stamp_ = stampMove(target_, takesOver());
     }
     void update(double t) override {
+        if (!active()) {
+            return;
+        }
         const Vec2 now = target_->getPosition();
         if (!(now == last_)) {
             base_ = base_ + (now - last_);
@@ -84,6 +89,10 @@ public:
 
 protected:
     virtual Vec2 offset(double t) const = 0;
+    // Whether starting this move supersedes the node's earlier moves.
+    virtual bool takesOver() const { return false; }
+    // False once a later moveTo has taken the node over.
+    bool active() const { return !superseded(target_, stamp_); }
     // Whether anyone else moved the node since the move began.
     bool shifted() const { return shifted_; }
     // Puts the node on `p` (rounding aside) and takes it as where this move left it.
@@ -95,10 +104,12 @@ protected:
 private:
     Vec2 base_, last_;
     bool shifted_ = false;
+    uint64_t stamp_ = 0;
 };
 
-// Moves to a fixed point: the way there is fixed when the move starts and, like every relative
-// move, adds up with moves made meanwhile. Alone it ends exactly on the point.
+// Moves to a fixed point, taking the node over from earlier moves: the way there is fixed when
+// the move starts; relative moves started later add up with it. Alone it ends exactly on the
+// point.
 class MoveTo final : public RelativeMove {
 public:
     MoveTo(double d, Vec2 to) : RelativeMove(d), to_(to) {}
@@ -108,7 +119,7 @@ public:
     }
     void update(double t) override {
         RelativeMove::update(t);
-        if (t == 1.0 && !shifted()) {
+        if (t == 1.0 && !shifted() && active()) {
             settle(to_);
         }
     }
@@ -116,6 +127,7 @@ public:
 
 protected:
     Vec2 offset(double t) const override { return lerp(Vec2{}, delta_, t); }
+    bool takesOver() const override { return true; }
 
 private:
     Vec2 to_, delta_;
@@ -456,6 +468,20 @@ void Action::restart(Node* target) {
     target_ = target;
     elapsed_ = 0;
     firstStep_ = true;
+}
+
+uint64_t Action::stampMove(Node* target, bool takeOver) {
+    // Main thread only, like every action; 64 bits do not wrap.
+    static uint64_t last = 0;
+    const uint64_t stamp = ++last;
+    if (takeOver) {
+        target->moveClaim_ = stamp;
+    }
+    return stamp;
+}
+
+bool Action::superseded(const Node* target, uint64_t stamp) {
+    return target->moveClaim_ > stamp;
 }
 
 void Action::step(double dt) {

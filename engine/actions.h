@@ -10,7 +10,16 @@
 // start() captures the start values (and restarts an action that ran before). Progress is
 // elapsed / duration, clamped to [0, 1]; an action is done once elapsed >= duration - 1e-6 and its
 // last update is at t = 1 exactly.
+//
+// Moves that overlap on one node: moveBy and jumpBy are relative and add up with everything else
+// that moves the node meanwhile. A moveTo takes the node over when it starts (a move inside a
+// sequence starts when its slot begins): every move started on the node before it stops moving
+// the node from then on, though it keeps its time (a sequence around it goes on as before). So
+// a moveTo started again before it arrives ends exactly on its target, and a node sent off by a
+// moveTo while an earlier moveTo carries it stays where the later one took it. Relative moves
+// started after a moveTo still add up with it.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -44,6 +53,11 @@ public:
 protected:
     // Resets the time for a (re)start on `target`.
     void restart(Node* target);
+    // For moves, at their start: a stamp later than every move started before, and, with
+    // `takeOver`, the node's moves started before it are superseded.
+    static uint64_t stampMove(Node* target, bool takeOver);
+    // Whether a moveTo started on the node after the move stamped `stamp`.
+    static bool superseded(const Node* target, uint64_t stamp);
 
     Node* target_ = nullptr;
     double elapsed_ = 0;
@@ -58,12 +72,12 @@ using ActionPtr = std::unique_ptr<Action>;
 
 namespace act {
 
-// The way to `to` is fixed when the move starts; like moveBy it adds up with moves made
-// meanwhile (a node moved elsewhere during a moveTo keeps going by the rest of the way from
-// there). Alone it ends exactly on `to`.
+// Takes the node over from the moves started on it before (see above) and ends exactly on `to`.
+// The way is fixed when it starts; relative moves started later and a setPosition made meanwhile
+// shift the rest of the way (it keeps going by what is left from there).
 ActionPtr moveTo(double duration, Vec2 to);
-// Relative: moves made meanwhile by other actions add up with it (two moves by d and -d that
-// overlap in time still end where the node started).
+// Relative: moves made meanwhile add up with it (two moves by d and -d that overlap in time
+// still end where the node started), until a moveTo started later takes the node over.
 ActionPtr moveBy(double duration, Vec2 delta);
 // Both axes to the same scale / each axis to its own.
 ActionPtr scaleTo(double duration, float s);

@@ -151,6 +151,7 @@ private:
     friend class Director;
     friend class Scheduler;
     friend class ActionManager;
+    friend class Action;
     friend class EventDispatcher;
     void markTransformDirty();
     std::unique_ptr<Node> detachChild(Node* child);
@@ -187,6 +188,7 @@ private:
     // Children by tag, each list in order of adding; made on the first tagged child.
     std::unique_ptr<std::unordered_map<int, std::vector<Node*>>> tags_;
     std::vector<Action*> actions_;     // running actions (kept by the action manager)
+    uint64_t moveClaim_ = 0;           // start stamp of the latest moveTo (see Action)
     std::vector<TimerEntry*> timers_;  // pending timers (kept by the scheduler)
     int listenerCount_ = 0;            // event listeners registered for this node
 };

@@ -1,24 +1,90 @@
 #pragma once
-// The makeup activity. For now: the background, the princess and the settings overlay on the
-// scaffold (back key to the activity selection, banner chain); the panels grow here.
-#include "app/screen.h"
+// The makeup activity: the princess with one use sprite per category, the down panel that shows
+// one row of three category buttons at a time, the side panel that pages through the open
+// category's ten items, the lock markers of items 6 to 10, the video button and the settings
+// overlay. Nothing of its state is saved: every visit starts from the same look.
+#include <array>
+#include <optional>
+
+#include "app/activity_screen.h"
+#include "makeup/makeup_catalogue.h"
+#include "makeup/makeup_panels.h"
+#include "makeup/place_moves.h"
 
 namespace engine {
+class ParticleSystem;
 class Sprite;
-}
-class Setting_Playarea;
+}  // namespace engine
 
-class Makeup_screen_playarea : public Screen {
+class Makeup_screen_playarea : public ActivityScreen {
 public:
-    Makeup_screen_playarea() : Screen("Makeup_screen_playarea") {}
+    using Category = makeup::Category;
+
     bool init() override;
 
-    engine::Sprite* background() const { return background_; }
-    engine::Sprite* character() const { return character_; }
-    Setting_Playarea* settingsPanel() const { return panel_; }
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+
+    // ---- reactions (the touch handler runs them for every target the touch hits) -------------
+    // Row next / back button of the down panel.
+    void row_next();
+    void row_back();
+    // A category button: opens the category (the caller tests that it is not open yet).
+    void open_category(Category c);
+    // The side panel's arrows.
+    void next_arrow();
+    void previous_arrow();
+    // Panel item n (1 to 10) of category c: put on when free, asks for a video when locked.
+    void item_tapped(Category c, int n);
+    // Every frame: the lock markers of every unlocked category leave the screen.
+    void lock_open(float dt);
+    // The celebration after a free item was put on.
+    void finel_particle(float dt);
+
+    // ---- state ---------------------------------------------------------------------------------
+    int tool_row() const { return tool_row_; }
+    int panel_page() const { return panel_page_; }
+    bool isOpen(Category c) const { return category_open_[slot(c)] == 1; }
+    int selected_item(Category c) const { return selected_item_[slot(c)]; }
+    // Whether items 6 to 10 of c are free (its saved key is true).
+    [[nodiscard]] static bool unlocked(Category c);
+
+    // ---- nodes ---------------------------------------------------------------------------------
+    engine::Sprite* useSprite(Category c) const { return use_[slot(c)]; }
+    engine::Sprite* downPanel() const { return down_panel_; }
+    engine::Sprite* rowNextButton() const { return row_next_; }
+    engine::Sprite* rowBackButton() const { return row_back_; }
+    engine::Sprite* categoryButton(Category c) const { return buttons_[slot(c)]; }
+    engine::Sprite* sidePanel() const { return side_panel_; }
+    engine::Sprite* nextArrow() const { return next_arrow_; }
+    engine::Sprite* previousArrow() const { return prev_arrow_; }
+    // Item n (1 to 10) and lock marker k (1 to 5) of c; null out of range.
+    engine::Sprite* panelItem(Category c, int n) const;
+    engine::Sprite* lockMarker(Category c, int k) const;
+    engine::ParticleSystem* lastParticle() const { return last_particle_; }
 
 private:
-    engine::Sprite* background_ = nullptr;
-    engine::Sprite* character_ = nullptr;
-    Setting_Playarea* panel_ = nullptr;
+    static size_t slot(Category c) { return static_cast<size_t>(makeup::index(c)); }
+    void buildPanels();
+    void applyRowChange(const makeup::RowChange& change);
+    void pageForward(Category c);
+    void pageBack(Category c);
+
+    int tool_row_ = 0;
+    int panel_page_ = 0;
+    std::array<int, makeup::kCategoryCount> category_open_{};
+    std::array<int, makeup::kCategoryCount> selected_item_{};
+
+    std::array<engine::Sprite*, makeup::kCategoryCount> use_{};
+    engine::Sprite* down_panel_ = nullptr;
+    engine::Sprite* row_next_ = nullptr;
+    engine::Sprite* row_back_ = nullptr;
+    std::array<engine::Sprite*, makeup::kCategoryCount> buttons_{};
+    engine::Sprite* side_panel_ = nullptr;
+    engine::Sprite* next_arrow_ = nullptr;
+    engine::Sprite* prev_arrow_ = nullptr;
+    std::array<std::array<engine::Sprite*, makeup::kItemCount>, makeup::kCategoryCount> items_{};
+    std::array<std::array<engine::Sprite*, makeup::kMarkerCount>, makeup::kCategoryCount>
+        markers_{};
+    engine::ParticleSystem* last_particle_ = nullptr;
+    std::optional<PlaceMoves> moves_;
 };

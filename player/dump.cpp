@@ -1,6 +1,5 @@
 #include "player/dump.h"
 
-
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "player/scene_query.h"
@@ -22,7 +21,7 @@ std::string screenClassOf(const engine::Node& node) {
 }
 
 nlohmann::ordered_json pair(float a, float b) {
-    return nlohmann::ordered_json::array({stableNumber(a), stableNumber(b)});
+    return nlohmann::ordered_json::array({traceNumber(a), traceNumber(b)});
 }
 
 }  // namespace
@@ -33,18 +32,18 @@ nlohmann::ordered_json dumpNode(const engine::Node& node) {
     out["kind"] = kindName(node);
     out["image"] = imageOf(node);
     out["class"] = screenClassOf(node);
-    out["x"] = stableNumber(node.getPositionX());
-    out["y"] = stableNumber(node.getPositionY());
+    out["x"] = traceNumber(node.getPositionX());
+    out["y"] = traceNumber(node.getPositionY());
     out["z"] = node.getLocalZOrder();
     out["tag"] = node.getTag();
     out["anchor"] = pair(node.getAnchorPoint().x, node.getAnchorPoint().y);
-    out["scale_x"] = stableNumber(node.getScaleX());
-    out["scale_y"] = stableNumber(node.getScaleY());
-    out["rotation"] = stableNumber(node.getRotation());
+    out["scale_x"] = traceNumber(node.getScaleX());
+    out["scale_y"] = traceNumber(node.getScaleY());
+    out["rotation"] = traceNumber(node.getRotation());
     out["opacity"] = node.getOpacity();
     out["visible"] = node.isVisible();
-    out["box"] = {stableNumber(box.minX()), stableNumber(box.minY()), stableNumber(box.maxX()),
-                  stableNumber(box.maxY())};
+    out["box"] = {traceNumber(box.minX()), traceNumber(box.minY()), traceNumber(box.maxX()),
+                  traceNumber(box.maxY())};
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const engine::Node* child : node.sortedChildren()) {
         children.push_back(dumpNode(*child));

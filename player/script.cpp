@@ -82,6 +82,13 @@ bool parseWhole(const std::string& word, int64_t min, int64_t max, const char* w
     return true;
 }
 
+// A bound of a range as a script writes it: 3600, -1000000, 0.05.
+std::string boundText(double v) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+    return std::string(text, written.ptr);
+}
+
 bool parseReal(const std::string& word, double min, double max, const char* what, double* out,
                std::string* error) {
     double v = 0;
@@ -92,7 +99,8 @@ bool parseReal(const std::string& word, double min, double max, const char* what
         return false;
     }
     if (ec == std::errc::result_out_of_range || v < min || v > max) {
-        *error = std::string(what) + " " + word + " is out of range";
+        *error = std::string(what) + " " + word + " is out of range (" + boundText(min) + " to " +
+                 boundText(max) + ")";
         return false;
     }
     *out = v;
@@ -361,6 +369,11 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
     ParseResult result;
     result.script.fileName = fileName;
     int launchedAt = 0;  // line of the first command that launches the game; 0 while none
+    // A byte-order mark some editors put at the start of a UTF-8 file is not part of the script.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {

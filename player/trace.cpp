@@ -1,6 +1,7 @@
 #include "player/trace.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -14,9 +15,28 @@ double stableNumber(double v) {
     return r == 0 ? 0.0 : r;
 }
 
+double shortestOf(float v) {
+    if (!std::isfinite(v)) {
+        return v;
+    }
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    double out = 0;
+    std::from_chars(text, written.ptr, out);
+    return out == 0 ? 0.0 : out;
+}
+
+double traceNumber(double v) {
+    const auto narrow = static_cast<float>(v);
+    if (std::isfinite(v) && static_cast<double>(narrow) == v) {
+        return shortestOf(narrow);
+    }
+    return stableNumber(v);
+}
+
 nlohmann::ordered_json stableNumbers(const nlohmann::ordered_json& value) {
     if (value.is_number_float()) {
-        return stableNumber(value.get<double>());
+        return traceNumber(value.get<double>());
     }
     if (value.is_structured()) {
         nlohmann::ordered_json out = value;

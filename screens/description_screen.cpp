@@ -1,12 +1,12 @@
 #include "screens/description_screen.h"
 
 #include "app/admob_helper.h"
+#include "app/button_menu.h"
+#include "app/sound_effect.h"
+#include "app/sprite_layout.h"
 #include "engine/actions.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "screens/button_menu.h"
-#include "screens/sound_effect.h"
-#include "screens/sprite_layout.h"
 
 namespace {
 

@@ -15,7 +15,6 @@ class Description_screen : public Screen {
 public:
     static constexpr int kLineCount = 9;
 
-    Description_screen() : Screen("Description_screen") {}
     bool init() override;
 
     // Plays the play sound and goes back to the main menu.

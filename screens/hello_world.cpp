@@ -3,13 +3,14 @@
 #include <array>
 
 #include "app/admob_helper.h"
+#include "app/sound_effect.h"
+#include "app/sprite_layout.h"
+#include "app/video_button.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
 #include "screens/description_screen.h"
 #include "screens/settings_panel.h"
-#include "screens/sound_effect.h"
-#include "screens/sprite_layout.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ using namespace layout;
 
 constexpr double kMoreGamesDelay = 1.0;
 constexpr double kIntroMusicSeconds = 20.0;  // then the looping theme takes over
-constexpr double kVideoPauseSeconds = 0.8;
 constexpr int kPanelZ = 5;
 
 constexpr std::array<SpriteRow, 7> kLayout{{
@@ -85,10 +85,6 @@ bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event*) {
         playScreenEffect("play_btn.mp3");
         goToActivitySelection();
     }
-    if (sprites_[kVideo]->getBoundingBox().containsPoint(p)) {
-        playScreenEffect("click.mp3");
-        AdmobHelper::showVideo();
-        pauseInput(kVideoPauseSeconds);
-    }
+    tapVideoButton(*this, *sprites_[kVideo], p);
     return true;
 }

@@ -16,7 +16,6 @@ public:
     // Indices into sprites(), in the order of the layout table.
     enum SpriteIndex { kBackground, kTitle, kPrincess, kTail, kWater, kPlay, kVideo };
 
-    HelloWorld() : Screen("HelloWorld") {}
     bool init() override;
 
     // Asks the host for its more-games page.

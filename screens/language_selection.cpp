@@ -3,15 +3,15 @@
 #include <array>
 #include <cstdio>
 
+#include "app/button_menu.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
+#include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
-#include "screens/button_menu.h"
-#include "screens/sound_effect.h"
 
 namespace {
 

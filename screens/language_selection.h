@@ -20,7 +20,6 @@ public:
     static constexpr int kBackgroundTag = 1000;
     static constexpr int kCloseTag = 420;
 
-    LanguageSelection() : Screen("LanguageSelection") {}
     // The scene factory.
     static std::unique_ptr<engine::Scene> scene() { return createScene<LanguageSelection>(); }
     bool init() override;

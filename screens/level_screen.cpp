@@ -1,8 +1,12 @@
 #include "screens/level_screen.h"
 
 #include "app/admob_helper.h"
+#include "app/button_menu.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
+#include "app/sound_effect.h"
+#include "app/sprite_layout.h"
+#include "app/video_button.h"
 #include "dressup/dressup_playarea.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -15,10 +19,7 @@
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
 #include "makeup/makeup_screen_playarea.h"
-#include "screens/button_menu.h"
 #include "screens/rate_us_popup_screen.h"
-#include "screens/sound_effect.h"
-#include "screens/sprite_layout.h"
 #include "spa/spa_screen_playarea.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr int kParticleZ = 5000;
 constexpr int kPopupZ = 100;
 constexpr unsigned char kLockedOpacity = 180;
 constexpr engine::Vec2 kParked{2000, 2000};
-constexpr double kVideoPauseSeconds = 0.8;
 constexpr double kParticleDelay = 0.1;
 
 struct PictureRow {
@@ -169,11 +169,7 @@ bool level_screen::onTouchBegan(engine::Touch* touch, engine::Event*) {
     touch_point_ = correctedLocation(touch);
     bubbles_->pop(touch_point_);
 
-    if (video_->getBoundingBox().containsPoint(touch_point_)) {
-        playScreenEffect("click.mp3");
-        AdmobHelper::showVideo();
-        pauseInput(kVideoPauseSeconds);
-    }
+    tapVideoButton(*this, *video_, touch_point_);
 
     // Undoes this layer's own banner scaling for the picture tests.
     touch_point_ = reference_->convertToNodeSpace(touch_point_);

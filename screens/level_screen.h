@@ -19,7 +19,6 @@ class level_screen : public Screen {
 public:
     enum Activity { kNone = 0, kSpa = 1, kMakeup = 2, kDressup = 3 };
 
-    level_screen() : Screen("level_screen") {}
     bool init() override;
 
     // Every frame: applies the saved rate unlock.

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "app/sprite_layout.h"
 #include "engine/sprite.h"
-#include "screens/sprite_layout.h"
 
 namespace {
 

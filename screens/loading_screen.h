@@ -10,7 +10,6 @@ class Sprite;
 
 class Loading_Screen : public Screen {
 public:
-    Loading_Screen() : Screen("Loading_Screen") {}
     bool init() override;
 
     // Replaces the running scene with a new main menu, at once.

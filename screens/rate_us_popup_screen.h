@@ -23,7 +23,6 @@ public:
     static constexpr int kLocked = 1;
     static constexpr int kUnlocked = 2;
 
-    Rate_Us_Popup_screen() : Screen("Rate_Us_Popup_screen") {}
     bool init() override;
 
     // Rates the game, saves the unlock and clears the popup.

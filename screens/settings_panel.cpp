@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "app/admob_helper.h"
+#include "app/button_menu.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
+#include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/menu.h"
-#include "screens/button_menu.h"
-#include "screens/sound_effect.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ constexpr Pulse kRatePulse{{{0.5f, 0.3}, {1.2f, 0.3}, {1.0f, 0.2}}};
 constexpr Pulse kNoPulse{};
 
 const PanelTraits kBabySettingPanel{
-    .screenClass = "Baby_setting_panel",
     .direction = 2,
     .homePoint = {700, 200},
     .fourthImage = "Rate-Us.png",
@@ -42,7 +41,6 @@ const PanelTraits kBabySettingPanel{
 };
 
 const PanelTraits kSettingPlayarea{
-    .screenClass = "Setting_Playarea",
     .direction = 3,
     .homePoint = {60, 960},
     .fourthImage = "Menu-Button.png",
@@ -75,7 +73,7 @@ constexpr int kMenuZ = 100;
 Baby_setting_panel::Baby_setting_panel() : SettingsPanel(kBabySettingPanel) {}
 Setting_Playarea::Setting_Playarea() : SettingsPanel(kSettingPlayarea) {}
 
-SettingsPanel::SettingsPanel(const PanelTraits& panel) : Screen(panel.screenClass), panel_(panel) {}
+SettingsPanel::SettingsPanel(const PanelTraits& panel) : panel_(panel) {}
 
 engine::Vec2 SettingsPanel::directionStep() const {
     switch (panel_.direction) {

@@ -24,7 +24,6 @@ using Pulse = std::array<PulseStep, 3>;
 enum class FourthButton { RateUs, ActivitySelection };
 
 struct PanelTraits {
-    const char* screenClass;
     int direction;           // 1 down, 2 up, 3 right, 4 left
     engine::Vec2 homePoint;  // design point where every menu starts
     const char* fourthImage;

@@ -1,25 +1,9 @@
 #pragma once
-// The spa activity. For now: the background, the princess and the settings overlay on the
-// scaffold (back key to the activity selection, banner chain); the stages grow here.
-#include "app/screen.h"
+// The spa activity: the background, the princess and the settings overlay on the activity frame
+// (back key to the activity selection, banner chain).
+#include "app/activity_screen.h"
 
-namespace engine {
-class Sprite;
-}
-class Setting_Playarea;
-
-class spa_screen_playarea : public Screen {
+class spa_screen_playarea : public ActivityScreen {
 public:
-    spa_screen_playarea() : Screen("spa_screen_playarea") {}
-    ~spa_screen_playarea() override;
     bool init() override;
-
-    engine::Sprite* background() const { return background_; }
-    engine::Sprite* character() const { return character_; }
-    Setting_Playarea* settingsPanel() const { return panel_; }
-
-private:
-    engine::Sprite* background_ = nullptr;
-    engine::Sprite* character_ = nullptr;
-    Setting_Playarea* panel_ = nullptr;
 };

@@ -457,13 +457,19 @@ TEST_F(ScaffoldTest, AClassWithoutAScaffoldRowBuildsNoScreen) {
         Stray() : Screen("NoSuchScreen") {}
     };
     EXPECT_EQ(Screen::create<Stray>(), nullptr);
-    EXPECT_EQ(std::string(scaffoldFor("NoSuchScreen").screenClass), "");
-    EXPECT_EQ(std::string(scaffoldFor(nullptr).screenClass), "");
+    EXPECT_EQ(std::string(screenRowNamed("NoSuchScreen").name), "");
+    EXPECT_EQ(std::string(screenRowNamed(nullptr).name), "");
+    struct Unlisted : Screen {};
+    EXPECT_EQ(Screen::create<Unlisted>(), nullptr);
 }
 
 TEST_F(ScaffoldTest, EveryScreenClassHasAScaffoldRow) {
     for (const std::string& name : screenClasses()) {
-        EXPECT_EQ(scaffoldFor(name.c_str()).screenClass, name);
+        EXPECT_EQ(screenRowNamed(name.c_str()).name, name);
+        // The row's factory builds a screen that found this very row.
+        auto scene = makeSceneOf(name);
+        ASSERT_NE(scene, nullptr) << name;
+        EXPECT_EQ(scene->screenClass(), name);
     }
     EXPECT_EQ(screenClasses().size(), 11u);
 }

@@ -268,6 +268,62 @@ TEST_F(Actions, OverlappingRelativeMovesAddUp) {
     EXPECT_NEAR(node->getPositionY(), 960, 1e-3);
 }
 
+// Two arrows sent to their places twice in quick succession (a double tap): the second
+// moveTo takes over and the node ends exactly on its target, from wherever the first had taken it.
+TEST_F(Actions, MoveToStartedAgainEndsOnItsTarget) {
+    node->setPosition(1500, 905);
+    node->runAction(act::moveTo(0.5, {716, 839.461f}));
+    frames(5);
+    node->runAction(act::moveTo(0.5, {716, 839.461f}));
+    frames(40);
+    EXPECT_EQ(node->getPosition(), Vec2(716, 839.461f));
+    // A different target: the later one wins, the earlier one ends without moving the node.
+    node->runAction(act::moveTo(1, {0, 0}));
+    frames(10);
+    node->runAction(act::moveTo(0.2, {300, 200}));
+    frames(70);
+    EXPECT_EQ(node->getPosition(), Vec2(300, 200));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+// A rising bubble popped and parked: the park move takes over from the rise (which keeps its
+// time in its sequence), the bubble stays on the park point, and what follows the rise runs on
+// time.
+TEST_F(Actions, LaterMoveToTakesOverFromARunningRise) {
+    node->setPosition(80, -300);
+    int riseEnded = 0;
+    node->runAction(act::seq(act::moveTo(10, {150, 1500}), act::callFunc([&] { ++riseEnded; })));
+    node->runAction(act::repeatForever(act::seq(act::scaleTo(0.5, 0.9f), act::scaleTo(0.5, 1))));
+    frames(120);
+    const float y = node->getPositionY();
+    EXPECT_GT(y, -300);
+    node->runAction(act::seq(act::delay(0.1), act::moveTo(0.1, {2000, 2000})));
+    frames(3);
+    EXPECT_GT(node->getPositionY(), y);  // the rise goes on during the delay
+    frames(20);
+    EXPECT_EQ(node->getPosition(), Vec2(2000, 2000));
+    frames(60 * 9);
+    EXPECT_EQ(node->getPosition(), Vec2(2000, 2000));
+    EXPECT_EQ(riseEnded, 1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);  // the pulse
+}
+
+// Relative moves add up with a moveTo started before them, and a moveTo started later
+// supersedes them.
+TEST_F(Actions, RelativeMovesAddToAnEarlierMoveToAndYieldToALaterOne) {
+    node->runAction(act::moveTo(1, {100, 0}));
+    node->runAction(act::moveBy(1, {0, 50}));
+    frames(60);
+    EXPECT_NEAR(node->getPositionX(), 100, 1e-3);
+    EXPECT_NEAR(node->getPositionY(), 50, 1e-3);
+
+    node->runAction(act::moveBy(1, {0, 100}));
+    frames(30);
+    node->runAction(act::moveTo(0.5, {10, 10}));
+    frames(60);
+    EXPECT_EQ(node->getPosition(), Vec2(10, 10));
+}
+
 TEST_F(Actions, RelativeMoveFollowsOtherMoves) {
     node->runAction(act::moveBy(1, {100, 0}));
     frames(30);

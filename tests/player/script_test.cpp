@@ -154,20 +154,20 @@ const BadCase kBad[] = {
     {"tap 1", 1, "wrong number of words"},
     {"tap 1 2 3", 1, "wrong number of words"},
     {"launch now", 1, "wrong number of words"},
-    {"frames -1", 1, "out of range"},
+    {"frames -1", 1, "out of range (0 to 216000)"},
     {"frames x", 1, "not a whole number"},
     {"frames 1.5", 1, "not a whole number"},
     {"frames 99999999999999999999", 1, "out of range"},
-    {"wait -1", 1, "out of range"},
+    {"wait -1", 1, "out of range (0 to 3600)"},
     {"wait abc", 1, "not a number"},
     {"wait nan", 1, "not a number"},
     {"wait inf", 1, "not a number"},
-    {"wait 3601", 1, "out of range"},
+    {"wait 3601", 1, "out of range (0 to 3600)"},
     {"wait 1s", 1, "not a number"},
-    {"tap 1e7 0", 1, "out of range"},
+    {"tap 1e7 0", 1, "out of range (-1000000 to 1000000)"},
     {"tap 0x10 0", 1, "not a number"},
     {"seed -1", 1, "out of range"},
-    {"seed 4294967296", 1, "out of range"},
+    {"seed 4294967296", 1, "out of range (0 to 4294967295)"},
     {"store-int temp x", 1, "neither a whole number"},
     {"store-int temp true", 1, "use store-bool"},
     {"store-int \"\" 1", 1, "KEY must not be empty"},
@@ -213,6 +213,17 @@ TEST(ScriptParse, BadLinesNameFileAndLine) {
         EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0];
         EXPECT_NE(r.errors[0].find(b.fragment), std::string::npos) << r.errors[0];
     }
+}
+
+TEST(ScriptParse, ALeadingByteOrderMarkIsSkipped) {
+    const ParseResult r = parseScript("\xEF\xBB\xBFlaunch\nwait 1\n", "bom.txt");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    ASSERT_EQ(r.script.commands.size(), 2u);
+    EXPECT_EQ(r.script.commands[0].kind, CommandKind::Launch);
+    // Only at the very start: further in, it is a character of the line.
+    const ParseResult later = parseScript("launch\n\xEF\xBB\xBFwait 1\n", "bom.txt");
+    ASSERT_EQ(later.errors.size(), 1u);
+    EXPECT_EQ(later.errors[0].rfind("bom.txt:2: unknown command", 0), 0u) << later.errors[0];
 }
 
 TEST(ScriptParse, EveryBadLineIsReported) {

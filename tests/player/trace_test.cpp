@@ -56,6 +56,26 @@ TEST(TraceLine, StableNumberRoundsAndDropsNegativeZero) {
     EXPECT_EQ(stableNumber(1e300), 1e300);
 }
 
+TEST(TraceLine, FloatsArePrintedAsTheirShortestDecimal) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {374.24f, "374.24"},          // not 374.23999 (the float widened and cut at 1e-6)
+        {0.12345679f, "0.12345679"},  // more than six decimals survive
+        {-0.0f, "0.0"},
+        {1e-7f, "1e-07"},
+        {768.0f, "768.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TraceEvent e = event(0, 0, {{"type", "touch"}, {"x", c.value}});
+        EXPECT_EQ(traceLine(e),
+                  std::string(R"({"t":0.0,"frame":0,"type":"touch","x":)") + c.text + "}");
+        EXPECT_EQ(static_cast<float>(shortestOf(c.value)), c.value) << "does not read back";
+    }
+}
+
 TEST(TraceWriter, WritesOneLinePerEventAndReportsAnUnwritablePath) {
     player_test::TempDir dir;
     TraceWriter writer;

@@ -17,8 +17,8 @@
 
 namespace {
 
-// Popped bubbles are parked at (2000, 2000) while their rise goes on, so from then on they stay
-// around or beyond that point, out of sight.
+// Popped bubbles are parked at (2000, 2000): the park move takes them over from their rise,
+// which runs on without moving them.
 bool parked(const engine::Sprite* bubble) {
     const engine::Vec2 p = bubble->getPosition();
     const bool offScreen = !player::screenBox(*bubble).intersectsRect({0, 0, 768, 1024});
@@ -161,15 +161,10 @@ TEST_P(BubblePopTest, EveryBubbleUnderTheFingerPopsNewestFirstWithItsOwnSound) {
     for (int n : {2, 4, 5}) {
         EXPECT_TRUE(parked(bubbles().bubble(n))) << n;
     }
-    // Parked for good: the rest of the rise carries them further out, never back.
-    std::map<int, float> parkedY;
-    for (int n : {2, 4, 5}) {
-        parkedY[n] = bubbles().bubble(n)->getPositionY();
-    }
+    // Parked for good on the park point while the rest of the rise runs out, and still pulsing.
     d().wait(5);
     for (int n : {2, 4, 5}) {
-        EXPECT_TRUE(parked(bubbles().bubble(n))) << n;
-        EXPECT_GT(bubbles().bubble(n)->getPositionY(), parkedY[n]) << n;
+        EXPECT_EQ(bubbles().bubble(n)->getPosition(), FloatingBubbles::kParkPoint) << n;
         EXPECT_NE(bubbles().bubble(n)->getScaleX(), 0.0f);
     }
     // The others rose on untouched.

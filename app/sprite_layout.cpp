@@ -1,4 +1,4 @@
-#include "screens/sprite_layout.h"
+#include "app/sprite_layout.h"
 
 #include <cstdio>
 

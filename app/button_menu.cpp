@@ -1,4 +1,4 @@
-#include "screens/button_menu.h"
+#include "app/button_menu.h"
 
 #include "engine/node.h"
 
