@@ -1,6 +1,7 @@
 #include "app/activity_screen.h"
 
 #include "app/button_menu.h"
+#include "app/design_space.h"
 #include "app/game_state.h"
 #include "app/sprite_layout.h"
 #include "app/video_button.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr engine::Vec2 kDesignCentre{384, 512};
 constexpr const char* kVideoImage = "video_ads_button.png";
 constexpr int kVideoTag = 1;
 constexpr double kVideoPulseSeconds = 0.8;
@@ -26,8 +26,8 @@ ActivityScreen::~ActivityScreen() {
 }
 
 engine::Sprite* ActivityScreen::addBackground(const char* image, int z) {
-    background_ =
-        layout::addSprite(this, {.image = image, .position = kDesignCentre}, factor_x, factor_y, z);
+    background_ = layout::addSprite(this, {.image = image, .position = gs::kDesignCentre}, factor_x,
+                                    factor_y, z);
     return background_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/design_space.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
 #include "app/screen.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr float kDesignWidth = 768;
-constexpr float kDesignHeight = 1024;
 constexpr double kFrameInterval = 1.0 / 60;
 constexpr const char* kViewName = "Vellumire";
 constexpr const char* kMusic = "CoralynSound.mp3";
@@ -56,7 +55,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
-    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+    director->getOpenGLView()->setDesignResolutionSize(gs::kDesignWidth, gs::kDesignHeight,
                                                        engine::ResolutionPolicy::ExactFit);
 
     engine::Audio* audio = engine::Audio::getInstance();

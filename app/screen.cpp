@@ -1,6 +1,7 @@
 #include "app/screen.h"
 
 #include "app/admob_helper.h"
+#include "app/design_space.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
 #include "engine/actions.h"
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr float kDesignWidth = 768;
-constexpr float kDesignHeight = 1024;
 constexpr double kKeypadDelay = 1.0;  // main menu: keypad handling comes on after this
 
 engine::EventDispatcher* dispatcher() {
@@ -56,8 +55,8 @@ void Screen::readWindowSize() {
     const engine::Size size = engine::Director::getInstance()->getWinSize();
     W = size.width;
     H = size.height;
-    factor_x = W / kDesignWidth;
-    factor_y = H / kDesignHeight;
+    factor_x = W / gs::kDesignWidth;
+    factor_y = H / gs::kDesignHeight;
 }
 
 void Screen::wireTouch() {
@@ -115,7 +114,7 @@ engine::Vec2 Screen::correctedLocation(engine::Touch* touch) const {
 
 engine::Vec2 Screen::correctY(engine::Vec2 p) const {
     const float k = row_->scaffold.touchYCorrection;
-    if (k != 0.0f && p.y <= kDesignHeight * factor_y && gs::scale_view != 1.0f) {
+    if (k != 0.0f && p.y <= gs::kDesignHeight * factor_y && gs::scale_view != 1.0f) {
         p.y -= k * factor_y;
     }
     return p;

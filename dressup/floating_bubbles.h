@@ -17,6 +17,7 @@
 #include <array>
 #include <string>
 
+#include "app/design_space.h"
 #include "engine/geometry.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ public:
     static constexpr double kPopFrameSeconds = 0.05;
     static constexpr double kParkDelay = 0.1;
     static constexpr double kParkSeconds = 0.1;
-    static constexpr engine::Vec2 kParkPoint{2000, 2000};
+    static constexpr engine::Vec2 kParkPoint = gs::kParkingPoint;
 
     // Bubbles become children of `layer` (not owned: the scene graph owns the nodes).
     FloatingBubbles(engine::Node* layer, const BubbleSettings& settings, float factorX,

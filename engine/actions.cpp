@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/action_manager.h"
+#include "engine/clock.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 
@@ -12,7 +13,6 @@ namespace engine {
 
 namespace {
 
-constexpr double kTimeTolerance = 1e-6;
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
 // Exact at both ends, so an action ends on its target value.

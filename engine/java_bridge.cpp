@@ -80,11 +80,18 @@ InProcessHost::Entry InProcessHost::record(const std::string& classPath, const s
     Entry e;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const auto it = table_.find(tableKey(method, signature));
-        if (it != table_.end()) {
-            e = it->second;
+        if (!table_.empty()) {
+            // One key buffer per thread, so a lookup allocates nothing once it has grown.
+            thread_local std::string key;
+            key.assign(method).append(" ").append(signature);
+            const auto it = table_.find(key);
+            if (it != table_.end()) {
+                e = it->second;
+            }
         }
-        calls_.push_back({classPath, method, signature, e.present, longArg});
+        if (keepCalls_) {
+            calls_.push_back({classPath, method, signature, e.present, longArg});
+        }
     }
     notifyCall(method, signature, e.present);
     return e;
@@ -107,6 +114,11 @@ bool InProcessHost::callStaticFloat(const std::string& classPath, const std::str
 bool InProcessHost::callStaticLong(const std::string& classPath, const std::string& method,
                                    const std::string& signature, int64_t arg) {
     return record(classPath, method, signature, arg).present;
+}
+
+void InProcessHost::keepCalls(bool keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepCalls_ = keep;
 }
 
 std::vector<InProcessHost::Call> InProcessHost::calls() const {

@@ -36,8 +36,8 @@ public:
 };
 
 // The host activity simulated in the process: a table of methods that can be present, absent
-// or answer a value, and a record of every call. Methods not in the table are present and
-// answer 1.0 (float) / nothing. Thread-safe.
+// or answer a value, and a record of every call (which a long run switches off). Methods not in
+// the table are present and answer 1.0 (float) / nothing. Thread-safe.
 class InProcessHost : public JavaBridge {
 public:
     struct Call {
@@ -55,6 +55,8 @@ public:
     bool callStaticLong(const std::string& classPath, const std::string& method,
                         const std::string& signature, int64_t arg) override;
 
+    // Whether calls are recorded from now on (on at first).
+    void keepCalls(bool keep);
     std::vector<Call> calls() const;
     size_t countCalls(const std::string& method) const;
     void clearCalls();
@@ -68,8 +70,9 @@ private:
     Entry record(const std::string& classPath, const std::string& method,
                  const std::string& signature, std::optional<int64_t> longArg);
     mutable std::mutex mutex_;
-    std::map<std::string, Entry> table_;  // key: method + " " + signature
+    std::map<std::string, Entry, std::less<>> table_;  // key: method + " " + signature
     std::vector<Call> calls_;
+    bool keepCalls_ = true;
 };
 
 }  // namespace engine

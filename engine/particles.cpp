@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/assets.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/log.h"
 
 namespace engine {
 
 namespace {
-constexpr double kTimeTolerance = 1e-6;
 const char* const kAdvanceKey = "ParticleSystem::advance";
 }  // namespace
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace engine {
+#include "engine/clock.h"
 
-namespace {
-constexpr double kTimeTolerance = 1e-6;
-}
+namespace engine {
 
 Scheduler::~Scheduler() {
     clear();

@@ -1,6 +1,8 @@
 #include "player/driver.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "engine/observer.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
+#include "player/trace.h"
 
 namespace player {
 
@@ -26,31 +29,27 @@ class Driver::Observer : public engine::EngineObserver {
 public:
     explicit Observer(Driver& d) : d_(d) {}
     void onEffect(const std::string& file, bool loop) override {
-        d_.record({{"type", "effect"}, {"file", file}, {"loop", loop}});
+        d_.record("effect", {{"file", file}, {"loop", loop}});
     }
-    void onEffectsStopped() override { d_.record({{"type", "effects_stop"}}); }
+    void onEffectsStopped() override { d_.record("effects_stop"); }
     void onMusic(const std::string& file, bool loop) override {
-        d_.record({{"type", "music"}, {"file", file}, {"loop", loop}});
+        d_.record("music", {{"file", file}, {"loop", loop}});
     }
-    void onMusicPaused() override { d_.record({{"type", "music_pause"}}); }
-    void onMusicResumed() override { d_.record({{"type", "music_resume"}}); }
+    void onMusicPaused() override { d_.record("music_pause"); }
+    void onMusicResumed() override { d_.record("music_resume"); }
     void onVolume(const std::string& channel, float value) override {
-        d_.record({{"type", "volume"}, {"channel", channel}, {"value", value}});
+        d_.record("volume", {{"channel", channel}, {"value", value}});
     }
     void onStore(const std::string& op, const std::string& key, int value) override {
-        nlohmann::json e = {{"type", "store"}, {"op", op}};
         if (op == "bool") {
-            e["key"] = key;
-            e["value"] = value != 0;
+            d_.record("store", {{"key", key}, {"op", op}, {"value", value != 0}});
         } else if (op == "int") {
-            e["key"] = key;
-            e["value"] = value;
+            d_.record("store", {{"key", key}, {"op", op}, {"value", value}});
+        } else {
+            d_.record("store", {{"op", op}});
         }
-        d_.record(std::move(e));
     }
-    void onInputEnabled(bool enabled) override {
-        d_.record({{"type", "input"}, {"enabled", enabled}});
-    }
+    void onInputEnabled(bool enabled) override { d_.record("input", {{"enabled", enabled}}); }
 
 private:
     Driver& d_;
@@ -60,17 +59,18 @@ Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
     reset_process();
     auto host = std::make_unique<engine::InProcessHost>();
     host_ = host.get();
+    host_->keepCalls(false);
     engine::JavaBridge::install(std::move(host));
     engine::setObserver(observer_.get());
     engine::setLogSink([this](std::string_view tag, std::string_view text) {
-        record({{"type", "log"}, {"tag", std::string(tag)}, {"text", std::string(text)}});
+        record("log", {{"tag", tag}, {"text", text}});
     });
     engine::JavaBridge::setCallObserver(
         [this](const std::string& method, const std::string& sig, bool found) {
-            record({{"type", "host"}, {"method", method}, {"sig", sig}, {"found", found}});
+            record("host", {{"found", found}, {"method", method}, {"sig", sig}});
         });
     engine::Director::getInstance()->setSceneHook([this](engine::Scene* scene) {
-        record({{"type", "scene"}, {"name", scene != nullptr ? scene->screenClass() : ""}});
+        record("scene", {{"name", scene != nullptr ? scene->screenClass() : std::string()}});
     });
 }
 
@@ -136,19 +136,19 @@ void deliver(engine::TouchPhase phase, int id, engine::Vec2 p) {
 
 void Driver::touchDown(int id, engine::Vec2 p) {
     launch();
-    record({{"type", "touch"}, {"phase", "began"}, {"id", id}, {"x", p.x}, {"y", p.y}});
+    record("touch", {{"id", id}, {"phase", "began"}, {"x", p.x}, {"y", p.y}});
     deliver(engine::TouchPhase::Began, id, p);
 }
 
 void Driver::touchMove(int id, engine::Vec2 p) {
     launch();
-    record({{"type", "touch"}, {"phase", "moved"}, {"id", id}, {"x", p.x}, {"y", p.y}});
+    record("touch", {{"id", id}, {"phase", "moved"}, {"x", p.x}, {"y", p.y}});
     deliver(engine::TouchPhase::Moved, id, p);
 }
 
 void Driver::touchUp(int id, engine::Vec2 p) {
     launch();
-    record({{"type", "touch"}, {"phase", "ended"}, {"id", id}, {"x", p.x}, {"y", p.y}});
+    record("touch", {{"id", id}, {"phase", "ended"}, {"x", p.x}, {"y", p.y}});
     deliver(engine::TouchPhase::Ended, id, p);
 }
 
@@ -172,7 +172,7 @@ void Driver::drag(engine::Vec2 from, engine::Vec2 to, int steps, int id) {
 
 void Driver::back() {
     launch();
-    record({{"type", "key"}, {"code", "back"}});
+    record("key", {{"code", "back"}});
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     dispatcher->dispatchKey(engine::KeyCode::Back, true);
     dispatcher->dispatchKey(engine::KeyCode::Back, false);
@@ -184,7 +184,7 @@ void Driver::background() {
         return;
     }
     backgrounded_ = true;
-    record({{"type", "lifecycle"}, {"state", "background"}});
+    record("lifecycle", {{"state", "background"}});
     engine::Application::getInstance()->applicationDidEnterBackground();
 }
 
@@ -194,7 +194,7 @@ void Driver::foreground() {
         return;
     }
     backgrounded_ = false;
-    record({{"type", "lifecycle"}, {"state", "foreground"}});
+    record("lifecycle", {{"state", "foreground"}});
     engine::Application::getInstance()->applicationWillEnterForeground();
 }
 
@@ -246,18 +246,42 @@ void Driver::recordEnd(const std::string& scene) {
             store[key] = v.intValue;
         }
     }
-    record({{"type", "end"}, {"scene", scene}, {"store", store}});
+    recordJson({{"type", "end"}, {"scene", scene}, {"store", store}});
 }
 
-void Driver::record(nlohmann::json fields) {
-    TraceEvent e;
+void Driver::record(std::string_view type, std::initializer_list<Field> fields) {
+    assert(fields.size() <= kMaxEventFields);
+    std::array<Field, kMaxEventFields> sorted{};
+    const size_t n = std::min(fields.size(), kMaxEventFields);
+    std::copy_n(fields.begin(), n, sorted.begin());
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const Field& a, const Field& b) { return a.key < b.key; });
+    tell(type, std::span<const Field>(sorted.data(), n));
+}
+
+void Driver::recordJson(const nlohmann::json& fields) {
+    const JsonFields view(fields);
+    tell(view.type(), view.fields());
+}
+
+void Driver::tell(std::string_view type, std::span<const Field> fields) {
+    Event e;
     e.t = time();
     e.frame = frame();
-    e.fields = std::move(fields);
-    events_.push_back(std::move(e));
-    if (listener_) {
-        listener_(events_.back());
+    e.type = type;
+    e.fields = fields;
+    ++eventCount_;
+    if (keepHistory_) {
+        events_.push_back(keepEvent(e));
     }
+    if (listener_) {
+        listener_(e);
+    }
+}
+
+void Driver::keepHistory(bool keep) {
+    keepHistory_ = keep;
+    host_->keepCalls(keep);
 }
 
 std::vector<std::string> Driver::logTexts(size_t from) const {

@@ -1,18 +1,22 @@
 #pragma once
 // The one driver over the engine that the player and the tests share: it plays the host's part
 // (native init hook, launch finished, background and foreground, touches, keys, the reward
-// callback), advances the virtual clock in frames of 1/60 s and records everything the game does
-// as trace events.
+// callback), advances the virtual clock in frames of 1/60 s and tells its listener of everything
+// the game does as trace events, as it happens. Nothing is kept unless keepHistory() asks for it.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/geometry.h"
 #include "engine/java_bridge.h"
+#include "player/event.h"
 
 namespace engine {
 class Scene;
@@ -23,13 +27,7 @@ namespace player {
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 
-// One trace event: its time on the game clock, the frame count and the fields (with "type").
-struct TraceEvent {
-    double t = 0;
-    uint64_t frame = 0;
-    nlohmann::json fields;
-    std::string type() const { return fields.value("type", ""); }
-};
+using EventListener = std::function<void(const Event&)>;
 
 struct DriverOptions {
     std::string storePath;  // the settings file; "" keeps the store in memory only
@@ -83,25 +81,37 @@ public:
     double time() const;
     uint64_t frame() const;
 
-    // Every event since the driver was made, in order.
-    const std::vector<TraceEvent>& events() const { return events_; }
-    // Called for every new event as it is recorded (the trace writer).
-    void setEventListener(std::function<void(const TraceEvent&)> listener) {
-        listener_ = std::move(listener);
-    }
-    // Records an event made outside the engine (the script runner's expect and end).
-    void record(nlohmann::json fields);
+    // Called for every event as it happens (the trace writer, the script runner's bookkeeping).
+    // The event is a view that lives only during the call.
+    void setEventListener(EventListener listener) { listener_ = std::move(listener); }
+    // Records an event made outside the engine; `fields` in any order, "type" not among them.
+    void record(std::string_view type, std::initializer_list<Field> fields = {});
+    // The same from a JSON object with "type" among its fields (slower; for rare events).
+    void recordJson(const nlohmann::json& fields);
     // Records the closing "end" event: the scene the run ended on and every stored value.
     void recordEnd(const std::string& scene);
-    // Log texts since event index `from`.
-    std::vector<std::string> logTexts(size_t from = 0) const;
+    // Events recorded since the driver was made (kept or not).
+    [[nodiscard]] size_t eventCount() const { return eventCount_; }
+
+    // Keeps a copy of every event from now on, and the host's record of calls (tests, the tour
+    // report). Off by default: a long run then holds no history.
+    void keepHistory(bool keep);
+    // The events kept since keepHistory(true) (event index i is events()[i] only when it was on
+    // from the start).
+    [[nodiscard]] const std::vector<TraceEvent>& events() const { return events_; }
+    [[nodiscard]] std::vector<TraceEvent> takeEvents() { return std::move(events_); }
+    // Texts of the kept log events from index `from`.
+    [[nodiscard]] std::vector<std::string> logTexts(size_t from = 0) const;
 
 private:
     class Observer;
+    void tell(std::string_view type, std::span<const Field> fields);
     std::unique_ptr<Observer> observer_;
     engine::InProcessHost* host_ = nullptr;
     std::vector<TraceEvent> events_;
-    std::function<void(const TraceEvent&)> listener_;
+    EventListener listener_;
+    size_t eventCount_ = 0;
+    bool keepHistory_ = false;
     bool launched_ = false;
     bool backgrounded_ = false;
 };

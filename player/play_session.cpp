@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/design_space.h"
 #include "engine/settings_store.h"
 #include "player/dump.h"
 #include "player/render.h"
@@ -54,7 +55,7 @@ bool PlaySession::start(std::string* error) {
     if (!trace_.open(tracePathOf(options_), error)) {
         return false;
     }
-    driver_.setEventListener([this](const TraceEvent& e) { trace_.write(e); });
+    driver_.setEventListener([this](const Event& e) { trace_.write(e); });
     DriverOptions driverOptions;
     driverOptions.storePath = storePathOf(options_);
     driverOptions.assetsDir = options_.assetsDir;
@@ -93,8 +94,9 @@ bool PlaySession::start(std::string* error) {
 }
 
 engine::Vec2 PlaySession::toEngine(double px, double py) const {
-    const double x = held(px / options_.scale, kDesignWidth);
-    const double y = held(kDesignHeight - py / options_.scale, kDesignHeight);
+    const double x = held(px / options_.scale, double{gs::kDesignWidth});
+    const double y =
+        held(double{gs::kDesignHeight} - py / options_.scale, double{gs::kDesignHeight});
     return Recorder::rounded({static_cast<float>(x), static_cast<float>(y)});
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/design_space.h"
 #include "app/game_state.h"
 #include "engine/assets.h"
 #include "engine/layer.h"
@@ -189,8 +190,9 @@ std::unique_ptr<Renderer> Renderer::create(double scale, std::string* error) {
         }
         return nullptr;
     }
-    const int width = std::max(1, static_cast<int>(std::lround(kDesignWidth * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(kDesignHeight * scale)));
+    const int width = std::max(1, static_cast<int>(std::lround(double{gs::kDesignWidth} * scale)));
+    const int height =
+        std::max(1, static_cast<int>(std::lround(double{gs::kDesignHeight} * scale)));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         if (error != nullptr) {
@@ -243,7 +245,8 @@ void Renderer::draw(const engine::Scene* scene) {
     if (scene != nullptr && scene->isVisible()) {
         // Engine points (y up) to frame pixels (y down). The scene's own space is the world.
         cairo_matrix_t designToDevice;
-        cairo_matrix_init(&designToDevice, scale_, 0, 0, -scale_, 0, kDesignHeight * scale_);
+        cairo_matrix_init(&designToDevice, scale_, 0, 0, -scale_, 0,
+                          double{gs::kDesignHeight} * scale_);
         drawNode(cr, *scene, designToDevice);
         const auto& children = scene->sortedChildren();
         for (const engine::Node* child : children) {
@@ -365,7 +368,7 @@ void Renderer::drawBanner(cairo_t* cr) const {
     if (!(view < 1)) {
         return;  // no banner scale known (or not a number)
     }
-    const double strip = (1 - std::max(0.0, view)) * kDesignHeight * scale_;
+    const double strip = (1 - std::max(0.0, view)) * double{gs::kDesignHeight} * scale_;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, 0, height_ - strip, width_, strip);

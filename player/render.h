@@ -3,7 +3,8 @@
 // opacity; placeholder art from the asset pack's looks, real art from the override folder.
 //
 // What a frame shows:
-// - The frame is the 768 x 1024 design space scaled by `scale`, engine y up turned into image
+// - The frame is the game's design space (768 x 1024) scaled by `scale`, engine y up turned into
+// image
 //   y down; it starts opaque black.
 // - Nodes are drawn in the engine's draw order (children with negative order, the node, the
 //   others); a hidden node hides its whole subtree. Each node is drawn with its own opacity
@@ -35,8 +36,6 @@ struct PlaceholderLook;
 
 namespace player {
 
-inline constexpr double kDesignWidth = 768;
-inline constexpr double kDesignHeight = 1024;
 inline constexpr double kMaxScale = 4;
 
 class Renderer {
@@ -79,7 +78,7 @@ private:
 void drawPlaceholder(cairo_t* cr, const engine::PlaceholderLook& look, double w, double h,
                      double alpha);
 
-// Draws `scene` (null: an empty frame) into a 768 x 1024 frame scaled by `scale` and writes it
+// Draws `scene` (null: an empty frame) into a design-space frame scaled by `scale` and writes it
 // as a PNG file. False with a message when the file cannot be written.
 bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
                std::string* error);

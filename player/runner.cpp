@@ -37,9 +37,21 @@ class ScriptRun {
 public:
     ScriptRun(const Script& script, const Options& options, const RunHooks& hooks, Driver& driver,
               RunResult& result)
-        : script_(script), options_(options), hooks_(hooks), driver_(driver), result_(result) {}
+        : script_(script), options_(options), hooks_(hooks), driver_(driver), result_(result) {
+        for (const ScriptCommand& c : script.commands) {
+            if (c.kind == CommandKind::ExpectLog) {
+                expectedLogs_.push_back(c.name);
+            }
+        }
+        std::sort(expectedLogs_.begin(), expectedLogs_.end());
+        expectedLogs_.erase(std::unique(expectedLogs_.begin(), expectedLogs_.end()),
+                            expectedLogs_.end());
+        loggedSinceMark_.assign(expectedLogs_.size(), 0);
+    }
 
     void execute(const ScriptCommand& c);
+    // Told of every event as it happens: keeps what the commands need.
+    void onEvent(const Event& e);
 
 private:
     // Records the outcome of an expect (or of a command that counts as one when it fails).
@@ -62,7 +74,10 @@ private:
     const RunHooks& hooks_;
     Driver& driver_;
     RunResult& result_;
-    size_t logMark_ = 0;  // event index after the last expect-log that held
+    // The texts the script's expect-log commands look for (sorted, distinct), and whether each
+    // was logged since the last expect-log that held.
+    std::vector<std::string> expectedLogs_;
+    std::vector<char> loggedSinceMark_;
 };
 
 void ScriptRun::expect(const ScriptCommand& c, bool ok, const std::string& reason) {
@@ -70,7 +85,7 @@ void ScriptRun::expect(const ScriptCommand& c, bool ok, const std::string& reaso
     if (!ok && !reason.empty()) {
         what += ": " + reason;
     }
-    driver_.record({{"type", "expect"}, {"ok", ok}, {"what", what}});
+    driver_.record("expect", {{"ok", ok}, {"what", what}});
     if (ok) {
         ++result_.expectsHeld;
         return;
@@ -79,6 +94,18 @@ void ScriptRun::expect(const ScriptCommand& c, bool ok, const std::string& reaso
     if (hooks_.messages != nullptr) {
         *hooks_.messages << script_.fileName << ":" << c.line << ": " << c.text << ": "
                          << (reason.empty() ? "failed" : reason) << "\n";
+    }
+}
+
+void ScriptRun::onEvent(const Event& e) {
+    if (e.type == "log" && !expectedLogs_.empty()) {
+        const std::string_view text = e.text("text");
+        const auto it = std::lower_bound(expectedLogs_.begin(), expectedLogs_.end(), text);
+        if (it != expectedLogs_.end() && *it == text) {
+            loggedSinceMark_[static_cast<size_t>(it - expectedLogs_.begin())] = 1;
+        }
+    } else if (e.type == "scene") {
+        result_.scenes.emplace_back(e.text("name"));
     }
 }
 
@@ -206,7 +233,7 @@ void ScriptRun::shot(const ScriptCommand& c) {
     record.t = driver_.time();
     record.frame = driver_.frame();
     record.scene = driver_.sceneName();
-    record.eventCount = driver_.events().size();
+    record.eventCount = driver_.eventCount();
     result_.shots.push_back(std::move(record));
 }
 
@@ -222,10 +249,11 @@ void ScriptRun::dump(const ScriptCommand& c) {
 }
 
 void ScriptRun::expectLog(const ScriptCommand& c) {
-    const std::vector<std::string> texts = driver_.logTexts(logMark_);
-    const bool ok = std::find(texts.begin(), texts.end(), c.name) != texts.end();
+    const auto it = std::lower_bound(expectedLogs_.begin(), expectedLogs_.end(), c.name);
+    const bool ok = it != expectedLogs_.end() && *it == c.name &&
+                    loggedSinceMark_[static_cast<size_t>(it - expectedLogs_.begin())] != 0;
     if (ok) {
-        logMark_ = driver_.events().size();
+        std::fill(loggedSinceMark_.begin(), loggedSinceMark_.end(), 0);
     }
     expect(c, ok, "no such log line since the last expect-log that held");
 }
@@ -269,7 +297,12 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         return cannotStart(error);
     }
     Driver driver;
-    driver.setEventListener([&trace](const TraceEvent& e) { trace.write(e); });
+    driver.keepHistory(hooks.keepEvents);
+    ScriptRun run(script, options, hooks, driver, result);
+    driver.setEventListener([&trace, &run](const Event& e) {
+        trace.write(e);
+        run.onEvent(e);
+    });
     DriverOptions driverOptions;
     driverOptions.storePath = result.storePath;
     driverOptions.assetsDir = options.assetsDir;
@@ -279,7 +312,6 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         return cannotStart(error);
     }
 
-    ScriptRun run(script, options, hooks, driver, result);
     for (size_t i = 0; i < script.commands.size(); ++i) {
         if (hooks.progress) {
             hooks.progress(i, script.commands.size(), script.commands[i]);
@@ -290,12 +322,7 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
     driver.recordEnd(result.finalScene);
     driver.setEventListener(nullptr);
 
-    result.events = driver.events();
-    for (const TraceEvent& e : result.events) {
-        if (e.type() == "scene") {
-            result.scenes.push_back(e.fields.value("name", ""));
-        }
-    }
+    result.events = driver.takeEvents();
     if (!trace.close(&error)) {
         return cannotStart(error);
     }

@@ -19,6 +19,9 @@ struct RunHooks {
     std::function<void(size_t index, size_t count, const ScriptCommand& command)> progress;
     // Failed expects are told here, one "FILE:LINE: ..." line each; null for none.
     std::ostream* messages = nullptr;
+    // Keeps the whole trace in RunResult::events (the tour's report). Off, a run of any length
+    // holds only what its commands need.
+    bool keepEvents = false;
 };
 
 struct RunResult {
@@ -30,7 +33,7 @@ struct RunResult {
     int expectsFailed = 0;
     std::vector<ShotRecord> shots;
     std::vector<std::string> scenes;  // screen class of every scene that ran, in order
-    std::vector<TraceEvent> events;   // the whole trace
+    std::vector<TraceEvent> events;   // the whole trace, when RunHooks::keepEvents asks for it
     std::string finalScene;
     std::string tracePath;
     std::string storePath;

@@ -78,10 +78,17 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
     const bool showProgress = console.outIsTerminal && !traceOnStdout;
     RunHooks hooks;
     hooks.messages = &console.err;
+    hooks.keepEvents = true;  // the report sets the events beside the shots
     if (showProgress) {
         hooks.progress = [&console](size_t i, size_t n, const ScriptCommand& c) {
-            std::string line =
-                "[" + std::to_string(i + 1) + "/" + std::to_string(n) + "] " + c.text;
+            // Appended piece by piece: a literal + std::string&& chain trips GCC 12's false
+            // -Wrestrict at -O3.
+            std::string line = "[";
+            line += std::to_string(i + 1);
+            line += '/';
+            line += std::to_string(n);
+            line += "] ";
+            line += c.text;
             line.resize(kProgressWidth, ' ');
             console.out << "\r" << line << std::flush;
         };

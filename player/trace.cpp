@@ -1,5 +1,6 @@
 #include "player/trace.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -48,17 +49,160 @@ nlohmann::ordered_json stableNumbers(const nlohmann::ordered_json& value) {
     return value;
 }
 
-std::string traceLine(const TraceEvent& event) {
-    nlohmann::ordered_json line;
-    line["t"] = stableNumber(event.t);
-    line["frame"] = event.frame;
-    line["type"] = event.type();
-    for (const auto& [key, v] : event.fields.items()) {
-        if (key != "type") {
-            line[key] = stableNumbers(nlohmann::ordered_json(v));
+namespace {
+
+// Numbers and texts are written exactly as the JSON library writes them, so a line does not
+// depend on which path made it.
+void appendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    std::array<char, 64> buf{};
+    const char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), v);
+    out.append(buf.data(), static_cast<size_t>(end - buf.data()));
+}
+
+template <class Int>
+void appendInteger(std::string& out, Int v) {
+    std::array<char, 24> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    out.append(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
+}
+
+void appendEscapedAscii(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    const auto u = static_cast<unsigned char>(c);
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xf];
+                } else {
+                    out += c;
+                }
         }
     }
-    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void appendString(std::string& out, std::string_view s) {
+    bool plain = true;
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            // Other scripts and bytes that are not UTF-8 (replaced) go through the JSON library.
+            out += nlohmann::json(std::string(s))
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+        }
+        plain = plain && u >= 0x20 && c != '"' && c != '\\';
+    }
+    out += '"';
+    if (plain) {
+        out += s;
+    } else {
+        appendEscapedAscii(out, s);
+    }
+    out += '"';
+}
+
+void appendValue(std::string& out, const FieldValue& v) {
+    switch (v.kind) {
+        case FieldValue::Kind::Bool:
+            out += v.boolValue ? "true" : "false";
+            return;
+        case FieldValue::Kind::Int:
+            appendInteger(out, v.intValue);
+            return;
+        case FieldValue::Kind::Number:
+            appendNumber(out, traceNumber(v.number));
+            return;
+        case FieldValue::Kind::Text:
+            appendString(out, v.text);
+            return;
+        case FieldValue::Kind::Json:
+            out += v.text;
+            return;
+    }
+}
+
+}  // namespace
+
+JsonFields::JsonFields(const nlohmann::json& object) {
+    fields_.reserve(object.size());
+    written_.reserve(object.size());
+    for (const auto& [key, v] : object.items()) {
+        if (key == "type") {
+            type_ = v.is_string() ? v.get<std::string>() : "";
+        } else if (v.is_boolean()) {
+            fields_.push_back({key, v.get<bool>()});
+        } else if (v.is_number_integer() && !v.is_number_unsigned()) {
+            fields_.push_back({key, v.get<int64_t>()});
+        } else if (v.is_number_float()) {
+            fields_.push_back({key, v.get<double>()});
+        } else if (v.is_string()) {
+            fields_.push_back({key, v.get_ref<const std::string&>()});
+        } else {
+            written_.push_back(stableNumbers(nlohmann::ordered_json(v))
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            fields_.push_back({key, FieldValue::json(written_.back())});
+        }
+    }
+}
+
+void appendTraceLine(std::string& out, const Event& event) {
+    out += "{\"t\":";
+    appendNumber(out, stableNumber(event.t));
+    out += ",\"frame\":";
+    appendInteger(out, event.frame);
+    out += ",\"type\":";
+    appendString(out, event.type);
+    for (const Field& f : event.fields) {
+        out += ',';
+        appendString(out, f.key);
+        out += ':';
+        appendValue(out, f.value);
+    }
+    out += '}';
+}
+
+std::string traceLine(const Event& event) {
+    std::string out;
+    appendTraceLine(out, event);
+    return out;
+}
+
+std::string traceLine(const TraceEvent& event) {
+    const JsonFields fields(event.fields);
+    Event view;
+    view.t = event.t;
+    view.frame = event.frame;
+    view.type = fields.type();
+    view.fields = fields.fields();
+    return traceLine(view);
 }
 
 TraceWriter::~TraceWriter() {
@@ -85,12 +229,26 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
     return true;
 }
 
+void TraceWriter::write(const Event& event) {
+    if (file_ == nullptr) {
+        return;
+    }
+    line_.clear();
+    appendTraceLine(line_, event);
+    writeLine();
+}
+
 void TraceWriter::write(const TraceEvent& event) {
     if (file_ == nullptr) {
         return;
     }
-    const std::string line = traceLine(event) + "\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) {
+    line_ = traceLine(event);
+    writeLine();
+}
+
+void TraceWriter::writeLine() {
+    line_ += '\n';
+    if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) {
         failed_ = true;
     }
 }

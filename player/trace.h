@@ -1,12 +1,15 @@
 #pragma once
 // The trace: JSON Lines, one event per line in the order they happened, each with "t", "frame"
-// and "type" first and then the event's own fields.
+// and "type" first and then the event's own fields in ascending key order.
 #include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "player/driver.h"
+#include "player/event.h"
 
 namespace player {
 
@@ -22,7 +25,25 @@ double traceNumber(double v);
 // A copy of `value` with every floating-point number in it passed through traceNumber.
 nlohmann::ordered_json stableNumbers(const nlohmann::ordered_json& value);
 
+// The fields of a JSON object as an event's fields (the object keeps its keys sorted, as an
+// event's fields are); its "type" apart. Views into `object`, which must outlive this.
+class JsonFields {
+public:
+    explicit JsonFields(const nlohmann::json& object);
+    [[nodiscard]] std::string_view type() const { return type_; }
+    [[nodiscard]] std::span<const Field> fields() const { return fields_; }
+
+private:
+    std::vector<Field> fields_;
+    std::vector<std::string> written_;  // nested values and unsigned numbers, as JSON text
+    std::string type_;
+};
+
+// Appends one trace line, without the line break, to `out`. Allocates nothing once `out` has
+// grown to the longest line (texts outside plain ASCII take a slower path).
+void appendTraceLine(std::string& out, const Event& event);
 // One trace line, without the line break.
+std::string traceLine(const Event& event);
 std::string traceLine(const TraceEvent& event);
 
 class TraceWriter {
@@ -34,15 +55,19 @@ public:
 
     // Opens (truncates) the trace file; "-" writes to standard output. False with a message.
     bool open(const std::string& path, std::string* error);
+    // Writes the event's line at once, through one reused buffer.
+    void write(const Event& event);
     void write(const TraceEvent& event);
     // Flushes and closes; false with a message when any write failed.
     bool close(std::string* error);
 
 private:
+    void writeLine();
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool failed_ = false;
     std::string path_;
+    std::string line_;
 };
 
 }  // namespace player

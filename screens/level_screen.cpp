@@ -2,6 +2,7 @@
 
 #include "app/admob_helper.h"
 #include "app/button_menu.h"
+#include "app/design_space.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
 #include "app/sound_effect.h"
@@ -28,12 +29,11 @@ constexpr int kPictureZ = 100;
 constexpr int kParticleZ = 5000;
 constexpr int kPopupZ = 100;
 constexpr unsigned char kLockedOpacity = 180;
-constexpr engine::Vec2 kParked{2000, 2000};
 constexpr double kParticleDelay = 0.1;
 
 struct PictureRow {
     const char* image;
-    engine::Vec2 base;  // x is taken times H/768, y times H/1024
+    engine::Vec2 base;  // x is taken times H / design width, y times H / design height
     unsigned char opacity;
     const char* particle;  // selection particle of the activity
     double replaceDelay;   // seconds from the tap to the activity
@@ -71,7 +71,7 @@ bool level_screen::init() {
     for (size_t i = 0; i < kPictures.size(); ++i) {
         const PictureRow& row = kPictures[i];
         auto picture = engine::Sprite::create(row.image);
-        picture->setPosition(row.base.x * H / 768, row.base.y * H / 1024);
+        picture->setPosition(row.base.x * H / gs::kDesignWidth, row.base.y * H / gs::kDesignHeight);
         picture->setScale(factor_x, factor_y);
         picture->setOpacity(row.opacity);
         // Each picture keeps its own pause of 1 to 5 s between its jumps.
@@ -119,7 +119,7 @@ bool level_screen::init() {
 
 void level_screen::unlockDressup() {
     picture(kDressup)->setOpacity(255);
-    lock_->setPosition(kParked);
+    lock_->setPosition(gs::kParkingPoint);
 }
 
 void level_screen::lockopen(float) {
@@ -143,7 +143,8 @@ void level_screen::particle(float) {
     if (system == nullptr) {
         return;
     }
-    system->setPosition(touch_point_.x * W / 768, touch_point_.y * H / 1024);
+    system->setPosition(touch_point_.x * W / gs::kDesignWidth,
+                        touch_point_.y * H / gs::kDesignHeight);
     system->setScale(factor_x, factor_y);
     last_particle_ = add(std::move(system), kParticleZ);
 }

@@ -4,16 +4,18 @@
 
 #include "app/admob_helper.h"
 #include "app/button_menu.h"
+#include "app/design_space.h"
 #include "app/game_state.h"
 #include "app/sound_effect.h"
 #include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/events.h"
 #include "engine/menu.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
 
 namespace {
 
-constexpr engine::Vec2 kParked{2000, 2000};
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr float kFontSize = 40;
 
@@ -81,13 +83,27 @@ bool Rate_Us_Popup_screen::init() {
     shown_ = true;
     startBannerChain();
     wireTouch();
+    guardScreenBeneath();
     wireBackKey();
     return true;
 }
 
+void Rate_Us_Popup_screen::guardScreenBeneath() {
+    // The background button covers only the popup's own box, and a banner shrinks both the popup
+    // and the screen it lies on towards the top of the window, which leaves a strip at the
+    // bottom uncovered. While the popup shows, this swallows every touch its buttons leave, so
+    // nothing beneath reacts under any banner scale. Added after the scaffold's own listener,
+    // which still sees the touch first.
+    auto guard = engine::EventListenerTouchOneByOne::create();
+    guard->setSwallowTouches(true);
+    guard->onTouchBegan = [this](engine::Touch*, engine::Event*) { return shown_; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        std::move(guard), this);
+}
+
 void Rate_Us_Popup_screen::clear() {
     for (engine::Node* element : elements_) {
-        element->setPosition(kParked);
+        element->setPosition(gs::kParkingPoint);
     }
     shown_ = false;
 }

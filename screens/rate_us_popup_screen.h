@@ -29,7 +29,8 @@ public:
     void rate_TouchMethod(engine::MenuItem* item);
     // Clears the popup; nothing is saved.
     void cancel_TouchMethod(engine::MenuItem* item);
-    // The full-screen background's handler: takes the touch and does nothing.
+    // The full-screen background's handler: takes the touch and does nothing. (Touches outside
+    // the background while the popup shows end at the popup as well.)
     void Button_TouchMethod(engine::MenuItem* item);
 
     engine::MenuItemImage* rateButton() const { return rate_; }
@@ -43,6 +44,8 @@ public:
 
 private:
     void clear();
+    // Keeps every touch from the screen beneath while the popup shows.
+    void guardScreenBeneath();
 
     engine::MenuItemImage* background_ = nullptr;
     engine::MenuItemImage* rate_ = nullptr;

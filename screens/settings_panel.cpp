@@ -4,6 +4,7 @@
 
 #include "app/admob_helper.h"
 #include "app/button_menu.h"
+#include "app/design_space.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
 #include "app/sound_effect.h"
@@ -96,7 +97,8 @@ bool SettingsPanel::init() {
     }
     readWindowSize();
     const float s = buttonScale(factor_x, factor_y);
-    const engine::Vec2 home(panel_.homePoint.x * W / 768, panel_.homePoint.y * H / 1024);
+    const engine::Vec2 home(panel_.homePoint.x * W / gs::kDesignWidth,
+                            panel_.homePoint.y * H / gs::kDesignHeight);
     for (const ButtonRow& row : kCreationOrder) {
         const char* image = nullptr;
         switch (row.index) {
@@ -170,7 +172,8 @@ void SettingsPanel::toggleColumn() {
     const engine::Vec2 dir = directionStep();
     for (int i = 1; i <= kButtonCount; ++i) {
         const float d = sign * kColumnStep * static_cast<float>(i - 1);
-        const engine::Vec2 offset(dir.x * d * W / 768, dir.y * d * H / 1024);
+        const engine::Vec2 offset(dir.x * d * W / gs::kDesignWidth,
+                                  dir.y * d * H / gs::kDesignHeight);
         const double seconds = kFanBaseSeconds + kFanStepSeconds * (i - 1);
         menuAt(i)->runAction(engine::act::seq(
             engine::act::delay(0), engine::act::easeBackOut(engine::act::moveBy(seconds, offset))));

@@ -31,6 +31,7 @@ protected:
         messages_.str("");
         RunHooks hooks;
         hooks.messages = &messages_;
+        hooks.keepEvents = true;
         return runScript(parsed.script, options, hooks);
     }
 
@@ -161,6 +162,24 @@ TEST_F(RunnerTest, ExpectLogLooksOnlyAfterTheLastOneThatHeld) {
     EXPECT_EQ(expects[0].fields["ok"], true);
     EXPECT_EQ(expects[1].fields["ok"], false);
     EXPECT_EQ(expects[2].fields["ok"], true);
+}
+
+TEST_F(RunnerTest, AnExpectLogThatHoldsMovesTheMarkForEveryText) {
+    // The banner's scale is logged during the wait; the back key's line after it.
+    const struct {
+        const char* script;
+        int held, failed;
+    } cases[] = {
+        {"launch\nwait 5.1\nback\nexpect-log \"Get Scale Height 1.000000\"\n", 1, 0},
+        {"launch\nwait 5.1\nback\nexpect-log \"You pressed back button\"\n"
+         "expect-log \"Get Scale Height 1.000000\"\n",
+         1, 1},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.script);
+        EXPECT_EQ(r.expectsHeld, c.held) << c.script << messages_.str();
+        EXPECT_EQ(r.expectsFailed, c.failed) << c.script;
+    }
 }
 
 TEST_F(RunnerTest, TapImageTapsTheCentreOfTheNodesBox) {

@@ -2,13 +2,18 @@
 // its contact sheet and report.
 #include "player/tour_runner.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/crc32.h"
 #include "player/runner.h"
 #include "player/script.h"
 #include "temp_dir.h"
@@ -63,6 +68,40 @@ TEST(DemoTour, FollowsTheSeedOfTheCommandLine) {
         EXPECT_FALSE(traces.back().empty());
     }
     EXPECT_NE(traces[0], traces[1]) << "--seed did not reach the tour";
+}
+
+// The checksum line of a trace: its CRC-32 and its length.
+std::string checksumOf(const std::string& trace) {
+    char line[64];
+    std::snprintf(line, sizeof line, "crc32 %08x bytes %zu", engine::crc32(trace), trace.size());
+    return line;
+}
+
+// The demo tour's trace is pinned: any change of behaviour the tour can see changes it. A change
+// made on purpose is taken over with the command printed below (docs/player.md).
+TEST(DemoTour, TraceMatchesItsStoredChecksum) {
+    player_test::TempDir dir;
+    Options options;
+    options.outDir = dir / "tour";
+    std::ostringstream out, err;
+    ASSERT_EQ(runDemoTour(options, false, {out, err, false}), 0) << err.str();
+    const std::string actual =
+        checksumOf(player_test::readFile(fs::path(options.outDir) / "trace.jsonl"));
+
+    const fs::path stored_file = VELLUMIRE_TOUR_CHECKSUM_FILE;
+    if (std::getenv("VELLUMIRE_UPDATE_TOUR_CHECKSUM") != nullptr) {
+        std::ofstream(stored_file, std::ios::binary | std::ios::trunc) << actual << "\n";
+        std::cout << "stored the demo tour's trace checksum: " << actual << "\n";
+    }
+    std::string stored = player_test::readFile(stored_file);
+    while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) {
+        stored.pop_back();
+    }
+    EXPECT_EQ(actual, stored) << "The demo tour's trace changed; its checksum is now \"" << actual
+                              << "\".\n"
+                              << "If the change is intended, store the new checksum with:\n"
+                              << "  VELLUMIRE_UPDATE_TOUR_CHECKSUM=1 ctest --preset default -R "
+                                 "DemoTour.TraceMatchesItsStoredChecksum\n";
 }
 
 }  // namespace

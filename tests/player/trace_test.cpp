@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,60 @@ TEST(TraceLine, FloatsArePrintedAsTheirShortestDecimal) {
         EXPECT_EQ(traceLine(e),
                   std::string(R"({"t":0.0,"frame":0,"type":"touch","x":)") + c.text + "}");
         EXPECT_EQ(static_cast<float>(shortestOf(c.value)), c.value) << "does not read back";
+    }
+}
+
+// The line as the JSON library writes the whole event at once.
+std::string libraryLine(const TraceEvent& e) {
+    nlohmann::ordered_json line;
+    line["t"] = stableNumber(e.t);
+    line["frame"] = e.frame;
+    line["type"] = e.type();
+    for (const auto& [key, v] : e.fields.items()) {
+        if (key != "type") {
+            line[key] = stableNumbers(nlohmann::ordered_json(v));
+        }
+    }
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+TEST(TraceLine, AStreamedEventIsWrittenAsTheJsonLibraryWritesIt) {
+    const std::string nested = R"({"a":true,"b":-3,"c":0.25})";
+    const struct {
+        const char* what;
+        double t;
+        std::vector<Field> fields;  // in key order
+    } cases[] = {
+        {"plain", 1.0 / 3, {{"tag", "vellumire"}, {"text", "Get Scale Height 1.000000"}}},
+        {"escapes", 0, {{"text", "quote \" back\\ tab\t nl\n cr\r \b\f \x01 \x1f \x7f"}}},
+        {"utf-8 and a bad byte", 2, {{"text", "caf\xc3\xa9 \xe2\x9c\x93 bad \xff end"}}},
+        {"numbers",
+         1e-7,
+         {{"a", 374.24f},
+          {"b", 1e-7f},
+          {"c", -0.0f},
+          {"d", 1.0 / 3},
+          {"e", 1e300},
+          {"f", int64_t{-9007199254740993}},
+          {"g", std::nan("")},
+          {"h", 768.0f}}},
+        {"bools and empty text", 1e13, {{"found", false}, {"loop", true}, {"sig", ""}}},
+        {"nested value", 5, {{"scene", "level_screen"}, {"store", FieldValue::json(nested)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Event e;
+        e.t = c.t;
+        e.frame = 42;
+        e.type = "log";
+        e.fields = c.fields;
+        const TraceEvent kept = keepEvent(e);
+        EXPECT_EQ(traceLine(e), libraryLine(kept));
+        EXPECT_EQ(traceLine(kept), libraryLine(kept));
+        std::string reused = "left over";
+        reused.clear();
+        appendTraceLine(reused, e);
+        EXPECT_EQ(reused, traceLine(e));
     }
 }
 

@@ -26,14 +26,6 @@ player::Options optionsIn(const TempDir& dir, const std::string& sub) {
     return o;
 }
 
-std::vector<std::string> traceLines(const std::vector<player::TraceEvent>& events) {
-    std::vector<std::string> out;
-    for (const auto& e : events) {
-        out.push_back(player::traceLine(e));
-    }
-    return out;
-}
-
 std::vector<std::string> traceFileLines(const std::string& path) {
     std::vector<std::string> out;
     std::ifstream in(path);
@@ -133,9 +125,9 @@ TEST(PlaySession, TheRecordingReplaysToTheSameTraceAndShots) {
             ASSERT_TRUE(session.start(&error)) << c.what << ": " << error;
             playSession(session);
             ASSERT_TRUE(session.finish(&error)) << error;
-            played = traceLines(session.driver().events());
         }
-        EXPECT_EQ(traceFileLines(player::tracePathOf(options)), played) << c.what;
+        played = traceFileLines(player::tracePathOf(options));
+        ASSERT_FALSE(played.empty()) << c.what;
 
         const std::string recording = render_test::readFile(options.recordPath);
         EXPECT_EQ(recording.find("store-") != std::string::npos, c.earlierSession) << recording;
@@ -150,7 +142,8 @@ TEST(PlaySession, TheRecordingReplaysToTheSameTraceAndShots) {
         replay.outDir = dir.file("replay");
         const player::RunResult result = player::runScript(parsed.script, replay);
         ASSERT_EQ(result.exitCode, 0) << result.error;
-        EXPECT_EQ(traceLines(result.events), played) << c.what << "\n" << recording;
+        EXPECT_EQ(traceFileLines(player::tracePathOf(replay)), played) << c.what << "\n"
+                                                                       << recording;
         EXPECT_EQ(result.finalScene, "HelloWorld") << "play, then back to the main menu";
         const std::string shotPlayed = render_test::readFile(dir.file("play/shot-001.png"));
         EXPECT_FALSE(shotPlayed.empty());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/design_space.h"
 #include "player/render.h"
 #include "tests/support/files.h"
 
@@ -51,7 +52,7 @@ inline Rgb pixel(cairo_surface_t* s, int x, int y) {
 // The pixel that shows engine point (x, y) (origin bottom left, y up) in a frame of `scale`.
 inline Rgb pixelAtPoint(cairo_surface_t* s, double x, double y, double scale) {
     return pixel(s, static_cast<int>(x * scale),
-                 static_cast<int>((player::kDesignHeight - y) * scale));
+                 static_cast<int>((double{gs::kDesignHeight} - y) * scale));
 }
 
 // A PNG file decoded; the caller destroys it. Null when it is not a readable PNG.

@@ -144,6 +144,7 @@ TEST(DemoTour, VisitsEveryScreenAndEveryExpectHolds) {
     std::ostringstream messages;
     player::RunHooks hooks;
     hooks.messages = &messages;
+    hooks.keepEvents = true;
     const player::RunResult result = player::runScript(parsed.script, options, hooks);
     EXPECT_EQ(result.exitCode, 0) << result.error << messages.str();
     EXPECT_GT(result.expectsHeld, 5);
@@ -172,6 +173,7 @@ TEST(DemoTour, VisitsEveryScreenAndEveryExpectHolds) {
     const size_t before = shotNamed("05-activity-selection.png");
     const size_t after = shotNamed("06-bubble-popped.png");
     ASSERT_LT(before, after);
+    ASSERT_LE(after, result.events.size());
     bool popped = false;
     for (size_t i = before; i < after; ++i) {
         const auto& e = result.events[i];

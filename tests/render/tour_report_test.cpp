@@ -34,7 +34,9 @@ TEST(ContactSheet, EveryShotIsAThumbnailInItsCell) {
         {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {30, 200, 200}};
     std::vector<player::ShotRecord> shots;
     for (size_t i = 0; i < std::size(colours); ++i) {
-        const std::string name = "s" + std::to_string(i) + ".png";
+        std::string name = "s";  // appended: "s" + std::string&& trips GCC 12's -Wrestrict at -O3
+        name += std::to_string(i);
+        name += ".png";
         render_test::writeSolidPng(dir.file(name), 384, 512, colours[i]);
         shots.push_back(shot(name, 1.5 * static_cast<double>(i), "HelloWorld", i));
     }

@@ -108,6 +108,49 @@ INSTANTIATE_TEST_SUITE_P(Points, PopupSwallowTest,
                                            SwallowCase{"Bubble", nullptr}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Under a banner both the activity selection and the popup on it shrink towards the top, so the
+// popup's full-screen background no longer reaches the bottom of the window; a shown popup still
+// keeps every touch from the screen beneath.
+TEST_F(RateGateTest, UnderABannerTheBottomStripBelowAShownPopupReachesNothing) {
+    d().host().setAnswer("getScaleLevel", "()F", 0.9);
+    openPopup();
+    d().wait(2);  // both layers have shrunk
+    ASSERT_FLOAT_EQ(level()->getScaleY(), 0.9f);
+    ASSERT_FLOAT_EQ(popup()->getScaleY(), 0.9f);
+    const engine::Rect background = player::screenBox(*popup()->backgroundButton());
+    const engine::Vec2 strip{300, 60};
+    ASSERT_GT(background.minY(), strip.y);  // the strip lies outside the popup's background
+
+    const int newest = level()->bubbles().count();
+    ASSERT_GT(newest, 0);
+    // Where the activity selection's bubble test looks for a tap at the strip point (the touch-y
+    // correction of 40 on a shrunk screen).
+    level()->bubbles().bubble(newest)->setPosition({strip.x, strip.y - 40});
+    const size_t from = mark();
+    d().tap(strip);
+    d().wait(3.5);
+    EXPECT_EQ(countEffect("Bubble_pop.mp3", from), 0);
+    EXPECT_EQ(level()->bubbles().lastPopped(), 0);
+    EXPECT_EQ(countEffect("level_viewtap.mp3", from), 0);
+    EXPECT_EQ(level()->chosenActivity(), level_screen::kDressup);  // the tap that opened it
+    EXPECT_EQ(countChildren<engine::ParticleSystem>(level()), 0);
+    EXPECT_EQ(countChildren<Rate_Us_Popup_screen>(level()), 1);
+    EXPECT_EQ(eventsOf("scene", from).size(), 0u);
+    EXPECT_TRUE(popup()->isShown());
+}
+
+// Once cleared, the popup stays a child of the activity selection but takes no touch any more.
+TEST_F(RateGateTest, AClearedPopupLetsTouchesThroughAgain) {
+    openPopup();
+    d().tap(centreOf(*popup()->closeButton()));
+    d().frames(2);
+    ASSERT_FALSE(popup()->isShown());
+    const size_t from = mark();
+    tapImage("Level-1.png");
+    EXPECT_EQ(countEffect("level_viewtap.mp3", from), 1);
+    EXPECT_EQ(level()->chosenActivity(), level_screen::kSpa);
+}
+
 TEST_F(RateGateTest, CloseClearsThePopupAndLeavesTheGateLocked) {
     openPopup();
     const size_t from = mark();

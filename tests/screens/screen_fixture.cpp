@@ -15,6 +15,7 @@ void ScreenFixture::TearDown() {
 
 void ScreenFixture::start() {
     driver_ = std::make_unique<player::Driver>();
+    driver_->keepHistory(true);
     std::string error;
     player::DriverOptions options;
     options.storePath = storePath();

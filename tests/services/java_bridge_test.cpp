@@ -129,6 +129,14 @@ TEST_F(JavaBridgeTest, EveryCallIsRecordedAndToldToTheObserver) {
     EXPECT_EQ(calls.size(), 5u);  // the copy taken before is the caller's own
 }
 
+// The method name thread t calls, appended rather than made with "t" + std::string&& (which
+// trips GCC 12's false -Wrestrict at -O3).
+std::string threadMethod(int t) {
+    std::string name = "t";
+    name += std::to_string(t);
+    return name;
+}
+
 TEST_F(JavaBridgeTest, CallsFromManyThreadsAreAllRecorded) {
     JavaBridge::setCallObserver(nullptr);
     InProcessHost host;
@@ -138,7 +146,7 @@ TEST_F(JavaBridgeTest, CallsFromManyThreadsAreAllRecorded) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&host, t] {
             for (int i = 0; i < kCalls; ++i) {
-                host.callStaticLong(kClass, "t" + std::to_string(t), "(J)V", i);
+                host.callStaticLong(kClass, threadMethod(t), "(J)V", i);
                 if (i == kCalls / 2) {
                     host.setAnswer("getScaleLevel", "()F", 0.75);
                 }
@@ -150,7 +158,7 @@ TEST_F(JavaBridgeTest, CallsFromManyThreadsAreAllRecorded) {
     }
     EXPECT_EQ(host.calls().size(), static_cast<size_t>(kThreads * kCalls));
     for (int t = 0; t < kThreads; ++t) {
-        EXPECT_EQ(host.countCalls("t" + std::to_string(t)), static_cast<size_t>(kCalls));
+        EXPECT_EQ(host.countCalls(threadMethod(t)), static_cast<size_t>(kCalls));
     }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// The celebration when an item has been put on: input pauses for a moment, one of three
+// sound-and-particle pairs is picked by a random number r (r mod 3), its log line is written,
+// its sound plays and its particle system is added to the screen. The dress-up scene and the
+// makeup scene use it with their own values. Earlier particles are neither stopped nor removed;
+// whether one ends and leaves is up to its definition file. A definition that cannot be loaded
+// adds no particle; the pause, the log line and the sound still happen.
+#include <array>
+
+#include "engine/geometry.h"
+
+namespace engine {
+class ParticleSystem;
+}  // namespace engine
+class Screen;
+
+struct CelebrationPair {
+    const char* log;
+    const char* sound;
+    const char* particle;  // definition file
+};
+// Picked by r mod 3.
+extern const std::array<CelebrationPair, 3> kCelebrationPairs;
+
+struct CelebrationValues {
+    double inputPause;  // seconds of input off from the start
+    int drawOrder;      // of the particle in the screen
+};
+// The dress-up scene's: 1 s, over everything but the video button and the settings overlay.
+inline constexpr CelebrationValues kDressupCelebration{.inputPause = 1.0, .drawOrder = 25};
+
+class Celebration {
+public:
+    // Particles become children of `screen`, which also runs the input pause.
+    Celebration(Screen& screen, const CelebrationValues& values);
+
+    // One celebration with its particle at `windowPoint`, scaled (scaleX, scaleY). Returns the
+    // particle; null when its definition could not be loaded.
+    engine::ParticleSystem* play(engine::Vec2 windowPoint, float scaleX, float scaleY);
+
+    // The particle of the latest celebration (null before the first, or when its definition
+    // could not be loaded).
+    engine::ParticleSystem* lastParticle() const { return last_; }
+    // k (0 to 2) of the latest celebration; -1 before the first.
+    int lastPick() const { return last_pick_; }
+
+private:
+    Screen& screen_;
+    CelebrationValues values_;
+    engine::ParticleSystem* last_ = nullptr;
+    int last_pick_ = -1;
+};
