@@ -1,7 +1,5 @@
 #include "makeup/makeup_catalogue.h"
 
-#include <string>
-
 #include "app/game_state.h"
 
 namespace makeup {
@@ -101,16 +99,16 @@ constexpr std::array<CategoryRow, kCategoryCount> kCatalogue{{
      .openSound = "tap_sound.mp3"},
 }};
 
-constexpr std::array<Pulse, kCategoryCount> kPulses{{
-    {.category = C::Lens, .first = 0.8f, .final = 1.0f},
-    {.category = C::Hair, .first = 0.5f, .final = 0.6f},
-    {.category = C::EyeLash, .first = 0.5f, .final = 0.8f},
-    {.category = C::EyeShadow, .first = 0.5f, .final = 0.7f},
-    {.category = C::Lips, .first = 0.5f, .final = 1.0f},
-    {.category = C::Blusher, .first = 0.5f, .final = 1.0f},
-    {.category = C::Eyebrow, .first = 0.5f, .final = 0.7f},
-    {.category = C::Earring, .first = 0.5f, .final = 0.7f},
-    {.category = C::Necklace, .first = 0.3f, .final = 0.5f},
+constexpr std::array<PulseRow, kCategoryCount> kPulses{{
+    {.category = C::Lens, .pulse = {.first = 0.8f, .final = 1.0f}},
+    {.category = C::Hair, .pulse = {.first = 0.5f, .final = 0.6f}},
+    {.category = C::EyeLash, .pulse = {.first = 0.5f, .final = 0.8f}},
+    {.category = C::EyeShadow, .pulse = {.first = 0.5f, .final = 0.7f}},
+    {.category = C::Lips, .pulse = {.first = 0.5f, .final = 1.0f}},
+    {.category = C::Blusher, .pulse = {.first = 0.5f, .final = 1.0f}},
+    {.category = C::Eyebrow, .pulse = {.first = 0.5f, .final = 0.7f}},
+    {.category = C::Earring, .pulse = {.first = 0.5f, .final = 0.7f}},
+    {.category = C::Necklace, .pulse = {.first = 0.3f, .final = 0.5f}},
 }};
 
 namespace {
@@ -180,13 +178,5 @@ static_assert(
         return true;
     }(),
     "catalogue and pulse rows follow the Category order");
-
-std::string itemImage(const char* pattern, int n) {
-    std::string name = pattern != nullptr ? pattern : "";
-    if (const size_t at = name.find("%d"); at != std::string::npos) {
-        name.replace(at, 2, std::to_string(n));
-    }
-    return name;
-}
 
 }  // namespace makeup

@@ -4,8 +4,8 @@
 // panel items wait before the side panel opens, and the pulse of a tapped panel item.
 #include <array>
 #include <cstdint>
-#include <string>
 
+#include "app/panel_items.h"
 #include "engine/geometry.h"
 
 namespace makeup {
@@ -47,16 +47,15 @@ struct CategoryRow {
 };
 
 // Pulse of a tapped free panel item, as multiples of the mean design factor.
-struct Pulse {
+struct PulseRow {
     Category category;
-    float first;
-    float final;
+    panel_items::Pulse pulse;
 };
 
 // Catalogue rows, indexed by Category.
 extern const std::array<CategoryRow, kCategoryCount> kCatalogue;
 // Pulse scales, indexed by Category.
-extern const std::array<Pulse, kCategoryCount> kPulses;
+extern const std::array<PulseRow, kCategoryCount> kPulses;
 // Start y of panel items 1 to 10 in the parking column (design x kParkingX), indexed by Category.
 extern const std::array<std::array<float, kItemCount>, kCategoryCount> kParkedItemY;
 // Start y of lock markers 1 to 5 in the parking column, the same for every category.
@@ -76,8 +75,5 @@ extern const std::array<engine::Vec2, kCategoryCount> kCategoryButtonStart;
 inline const CategoryRow& row(Category c) {
     return kCatalogue[static_cast<size_t>(index(c))];
 }
-
-// The image of item n (1 to 10) made from a catalogue pattern.
-std::string itemImage(const char* pattern, int n);
 
 }  // namespace makeup

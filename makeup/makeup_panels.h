@@ -5,6 +5,7 @@
 // side panel and arrow moves. All points are design points.
 #include <array>
 
+#include "app/side_panel.h"
 #include "engine/geometry.h"
 #include "makeup/makeup_catalogue.h"
 
@@ -48,6 +49,7 @@ inline constexpr engine::Vec2 kRowBackStart{-40, 280.335f};
 inline constexpr engine::Vec2 kDownPanelPosition{384.998f, 89.694f};
 
 // ---- side panel ---------------------------------------------------------------------------
+// Categories are passed to the shared side panel as their index (makeup::index).
 
 inline constexpr float kSlotX = 715;
 
@@ -88,27 +90,27 @@ const AwayRow& awayRow(Category opening, Category leaving);
 // Lock markers of every other category jump here when a category opens.
 inline constexpr engine::Vec2 kMarkerAwayOnOpen{1500, 710};
 
-// Start places, outside the screen.
-inline constexpr engine::Vec2 kSidePanelStart{1500, 510};
-inline constexpr float kSidePanelScale = 1.1f;  // times the design factors
-inline constexpr engine::Vec2 kNextArrowStart{1500, 130};
-inline constexpr engine::Vec2 kPrevArrowStart{1500, 900};
-inline constexpr float kArrowScale = 0.8f;
-
-inline constexpr engine::Vec2 kSidePanelOpen{700, 680};
-
-// Where the two arrows slide after a category opens, after the next arrow and after the
-// previous arrow.
-struct ArrowPlaces {
-    engine::Vec2 next;
-    engine::Vec2 previous;
+// The side panel and its arrows: start places outside the screen, the panel's place once a
+// category is open, and where the arrows slide on an opening and after each arrow.
+inline constexpr SidePanelLayout kSidePanel{
+    .panelStart = {1500, 510},
+    .panelScale = 1.1f,
+    .panelOpen = {700, 680},
+    .nextStart = {1500, 130},
+    .previousStart = {1500, 900},
+    .arrowScale = 0.8f,
+    .previousOnOpen = {1500, 980},
+    .onNext = {.next = {1500, 170}, .previous = {716, 983}},
+    .onPrevious = {.next = {726.437f, 365}, .previous = {1500, 983}},
+    .slideSeconds = 0.5,
+    .nextSound = "click.mp3",
+    .previousSound = "click.mp3",
+    .z = 0,
 };
-inline constexpr ArrowPlaces kArrowsOnOpen{.next = {725.437f, 365}, .previous = {1500, 980}};
-inline constexpr ArrowPlaces kArrowsOnNext{.next = {1500, 170}, .previous = {716, 983}};
-inline constexpr ArrowPlaces kArrowsOnPrevious{.next = {726.437f, 365}, .previous = {1500, 983}};
+// Where the next arrow slides when a category opens (the same for every category).
+inline constexpr engine::Vec2 kNextArrowOnOpen{725.437f, 365};
 
-inline constexpr double kPanelSlideSeconds = 0.5;  // side panel and arrows
-inline constexpr double kItemSlideSeconds = 0.8;   // panel items and lock markers
-inline constexpr double kOpenPauseSeconds = 0.7;   // input off after a category opens
+inline constexpr double kItemSlideSeconds = 0.8;  // panel items and lock markers
+inline constexpr double kOpenPauseSeconds = 0.7;  // input off after a category opens
 
 }  // namespace makeup

@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "app/activity_screen.h"
+#include "app/side_panel.h"
+#include "dressup/celebration.h"
 #include "makeup/makeup_catalogue.h"
+#include "makeup/makeup_panel_items.h"
 #include "makeup/makeup_panels.h"
-#include "makeup/place_moves.h"
 
 namespace engine {
 class ParticleSystem;
@@ -30,9 +32,6 @@ public:
     void row_back();
     // A category button: opens the category (the caller tests that it is not open yet).
     void open_category(Category c);
-    // The side panel's arrows.
-    void next_arrow();
-    void previous_arrow();
     // Panel item n (1 to 10) of category c: put on when free, asks for a video when locked.
     void item_tapped(Category c, int n);
     // Every frame: the lock markers of every unlocked category leave the screen.
@@ -42,11 +41,11 @@ public:
 
     // ---- state ---------------------------------------------------------------------------------
     int tool_row() const { return tool_row_; }
-    int panel_page() const { return panel_page_; }
-    bool isOpen(Category c) const { return category_open_[slot(c)] == 1; }
+    int panel_page() const { return side_panel_->panel_page(); }
+    bool isOpen(Category c) const { return side_panel_->isOpen(makeup::index(c)); }
     int selected_item(Category c) const { return selected_item_[slot(c)]; }
-    // Whether items 6 to 10 of c are free (its saved key is true).
-    [[nodiscard]] static bool unlocked(Category c);
+    // The shared side panel (arrows: next(), previous()).
+    SidePanel& panel() { return *side_panel_; }
 
     // ---- nodes ---------------------------------------------------------------------------------
     engine::Sprite* useSprite(Category c) const { return use_[slot(c)]; }
@@ -54,24 +53,19 @@ public:
     engine::Sprite* rowNextButton() const { return row_next_; }
     engine::Sprite* rowBackButton() const { return row_back_; }
     engine::Sprite* categoryButton(Category c) const { return buttons_[slot(c)]; }
-    engine::Sprite* sidePanel() const { return side_panel_; }
-    engine::Sprite* nextArrow() const { return next_arrow_; }
-    engine::Sprite* previousArrow() const { return prev_arrow_; }
+    engine::Sprite* sidePanel() const { return side_panel_->panel(); }
+    engine::Sprite* nextArrow() const { return side_panel_->nextArrow(); }
+    engine::Sprite* previousArrow() const { return side_panel_->previousArrow(); }
     // Item n (1 to 10) and lock marker k (1 to 5) of c; null out of range.
-    engine::Sprite* panelItem(Category c, int n) const;
-    engine::Sprite* lockMarker(Category c, int k) const;
-    engine::ParticleSystem* lastParticle() const { return last_particle_; }
+    engine::Sprite* panelItem(Category c, int n) const { return items_.item(c, n); }
+    engine::Sprite* lockMarker(Category c, int k) const { return items_.marker(c, k); }
+    engine::ParticleSystem* lastParticle() const { return celebration_->lastParticle(); }
 
 private:
     static size_t slot(Category c) { return static_cast<size_t>(makeup::index(c)); }
-    void buildPanels();
     void applyRowChange(const makeup::RowChange& change);
-    void pageForward(Category c);
-    void pageBack(Category c);
 
     int tool_row_ = 0;
-    int panel_page_ = 0;
-    std::array<int, makeup::kCategoryCount> category_open_{};
     std::array<int, makeup::kCategoryCount> selected_item_{};
 
     std::array<engine::Sprite*, makeup::kCategoryCount> use_{};
@@ -79,12 +73,7 @@ private:
     engine::Sprite* row_next_ = nullptr;
     engine::Sprite* row_back_ = nullptr;
     std::array<engine::Sprite*, makeup::kCategoryCount> buttons_{};
-    engine::Sprite* side_panel_ = nullptr;
-    engine::Sprite* next_arrow_ = nullptr;
-    engine::Sprite* prev_arrow_ = nullptr;
-    std::array<std::array<engine::Sprite*, makeup::kItemCount>, makeup::kCategoryCount> items_{};
-    std::array<std::array<engine::Sprite*, makeup::kMarkerCount>, makeup::kCategoryCount>
-        markers_{};
-    engine::ParticleSystem* last_particle_ = nullptr;
-    std::optional<PlaceMoves> moves_;
+    MakeupPanelItems items_;
+    std::optional<SidePanel> side_panel_;
+    std::optional<Celebration> celebration_;
 };

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
 #include "player/render.h"
+#include "player/report_page.h"
 #include "player/runner.h"
 #include "player/script.h"
 #include "player/text_file.h"
@@ -17,6 +19,8 @@
 #endif
 
 namespace player {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,37 +76,57 @@ bool setExitAfterFrames(const std::string& value, CommandLine* cl, std::string* 
     return true;
 }
 
+// Which command an option belongs to.
+enum class OptionFor { Any, Run, Play };
+
 struct OptionSpec {
     const char* name;
-    bool playOnly;
+    OptionFor only;
     Setter set;
+    bool isFlag = false;  // takes no value
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--out", false,
+    {"--out", OptionFor::Any,
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.outDir, "--out", e);
      }},
-    {"--trace", false,
+    {"--trace", OptionFor::Any,
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.tracePath, "--trace", e);
      }},
-    {"--store", false,
+    {"--store", OptionFor::Any,
      [](const std::string& v, CommandLine* cl, std::string* e) {
          cl->storeGiven = true;
          return setText(v, &cl->options.storePath, "--store", e);
      }},
-    {"--assets", false,
+    {"--assets", OptionFor::Any,
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.assetsDir, "--assets", e);
      }},
-    {"--seed", false, setSeed},
-    {"--scale", false, setScale},
-    {"--record", true,
+    {"--seed", OptionFor::Any, setSeed},
+    {"--scale", OptionFor::Any, setScale},
+    {"--record", OptionFor::Play,
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.recordPath, "--record", e);
      }},
-    {"--exit-after-frames", true, setExitAfterFrames},
+    {"--exit-after-frames", OptionFor::Play, setExitAfterFrames},
+    {"--keep-going", OptionFor::Run,
+     [](const std::string&, CommandLine* cl, std::string*) {
+         cl->options.keepGoing = true;
+         return true;
+     },
+     true},
+    {"--report", OptionFor::Run,
+     [](const std::string&, CommandLine* cl, std::string*) {
+         cl->options.report = true;
+         return true;
+     },
+     true},
+    {"--junit", OptionFor::Run,
+     [](const std::string& v, CommandLine* cl, std::string* e) {
+         return setText(v, &cl->options.junitPath, "--junit", e);
+     }},
 };
 
 const OptionSpec* findOption(const std::string& name) {
@@ -137,12 +161,21 @@ bool parseOptions(const std::vector<std::string>& args, size_t i, CommandLine* c
             *error = "unknown option '" + name + "'";
             return false;
         }
-        if (spec->playOnly && cl->mode != Mode::Play) {
+        if (spec->only == OptionFor::Play && cl->mode != Mode::Play) {
             *error = name + " is only for 'vellumire play'";
             return false;
         }
+        if (spec->only == OptionFor::Run && cl->mode != Mode::Run) {
+            *error = name + " is only for 'vellumire run'";
+            return false;
+        }
         std::string value;
-        if (eq != std::string::npos) {
+        if (spec->isFlag) {
+            if (eq != std::string::npos) {
+                *error = name + " takes no value";
+                return false;
+            }
+        } else if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
         } else if (i + 1 < args.size()) {
             value = args[++i];
@@ -180,8 +213,30 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     }
     std::ostream& summary = result.tracePath == "-" ? console.err : console.out;
     summary << cl.scriptPath << ": " << parsed.script.commands.size() << " commands, "
-            << result.expectsHeld << " expects held, " << result.expectsFailed << " failed; trace: "
-            << (result.tracePath == "-" ? "standard output" : result.tracePath) << "\n";
+            << result.expectsHeld << " expects held, " << result.expectsFailed << " failed";
+    if (result.skipped > 0) {
+        summary << ", " << result.skipped << " not run";
+    }
+    summary << "; trace: " << (result.tracePath == "-" ? "standard output" : result.tracePath)
+            << "\n";
+    if (cl.options.report) {
+        const std::string page = (fs::path(cl.options.outDir) / "report.html").string();
+        ReportPage report;
+        report.title = cl.scriptPath;
+        report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
+        if (!writeReportPage(cl.options.outDir, report, result.record, page, &error)) {
+            console.err << "vellumire: " << error << "\n";
+            return 2;
+        }
+        summary << "report: " << page << "\n";
+    }
+    if (!cl.options.junitPath.empty()) {
+        if (!writeJunit(result.record, cl.options.junitPath, &error)) {
+            console.err << "vellumire: " << error << "\n";
+            return 2;
+        }
+        summary << "JUnit result: " << cl.options.junitPath << "\n";
+    }
     return result.exitCode;
 }
 

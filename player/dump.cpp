@@ -10,16 +10,6 @@ namespace player {
 
 namespace {
 
-std::string screenClassOf(const engine::Node& node) {
-    switch (node.kind()) {
-        case engine::NodeKind::Layer:
-        case engine::NodeKind::ColorLayer:
-            return static_cast<const engine::Layer&>(node).getScreenClass();
-        default:
-            return "";
-    }
-}
-
 nlohmann::ordered_json pair(float a, float b) {
     return nlohmann::ordered_json::array({traceNumber(a), traceNumber(b)});
 }

@@ -15,6 +15,12 @@ struct Options {
     double scale = 0.5;  // shots and window relative to 768 x 1024
     // play (QA, --exit-after-frames N): close the window by itself after N frames; 0 = never.
     int64_t exitAfterFrames = 0;
+    // run: go on after a failed check or wait instead of stopping there.
+    bool keepGoing = false;
+    // run: write DIR/report.html (the tour always does).
+    bool report = false;
+    // run: write a JUnit XML result here; "" for none.
+    std::string junitPath;
 };
 
 }  // namespace player

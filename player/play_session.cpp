@@ -66,6 +66,12 @@ bool PlaySession::start(std::string* error) {
         trace_.close(&ignored);
         return false;
     }
+    if (!options_.recordPath.empty() && !recorder_.stream(options_.recordPath, error)) {
+        driver_.setEventListener(nullptr);
+        std::string ignored;
+        trace_.close(&ignored);
+        return false;
+    }
     started_ = true;
     recorder_.seed(options_.seed);
     // The settings the session starts from are written again, one key and flush at a time, as
@@ -90,7 +96,17 @@ bool PlaySession::start(std::string* error) {
     }
     driver_.launch();
     recorder_.launch();
+    checkpoint();
     return true;
+}
+
+std::string PlaySession::whereText() const {
+    const std::string trace = tracePathOf(options_);
+    std::string out = "trace: " + (trace == "-" ? std::string("standard output") : trace) + "\n";
+    if (!options_.recordPath.empty()) {
+        out += "recording: " + options_.recordPath + "\n";
+    }
+    return out + "shots and dumps: " + options_.outDir + "\n";
 }
 
 engine::Vec2 PlaySession::toEngine(double px, double py) const {
@@ -109,6 +125,7 @@ void PlaySession::mouseDown(double px, double py) {
     lastPoint_ = p;
     recorder_.down(p);
     driver_.touchDown(0, p);
+    checkpoint();
 }
 
 void PlaySession::mouseMove(double px, double py) {
@@ -122,6 +139,7 @@ void PlaySession::mouseMove(double px, double py) {
     lastPoint_ = p;
     recorder_.move(p);
     driver_.touchMove(0, p);
+    checkpoint();
 }
 
 void PlaySession::mouseUp(double px, double py) {
@@ -133,6 +151,7 @@ void PlaySession::mouseUp(double px, double py) {
     lastPoint_ = p;
     recorder_.up(p);
     driver_.touchUp(0, p);
+    checkpoint();
 }
 
 bool PlaySession::key(PlayKey key, std::string* message) {
@@ -159,11 +178,18 @@ bool PlaySession::key(PlayKey key, std::string* message) {
             recorder_.reward();
             driver_.reward(false);
             break;
-        case PlayKey::Shot:
-            return writeShotFile(message);
-        case PlayKey::Dump:
-            return writeDumpFile(message);
+        case PlayKey::Shot: {
+            const bool ok = writeShotFile(message);
+            checkpoint();
+            return ok;
+        }
+        case PlayKey::Dump: {
+            const bool ok = writeDumpFile(message);
+            checkpoint();
+            return ok;
+        }
     }
+    checkpoint();
     if (message != nullptr) {
         message->clear();
     }
@@ -186,6 +212,7 @@ bool PlaySession::writeShotFile(std::string* message) {
         }
         return false;
     }
+    driver_.record("shot", {{"file", name}});
     recorder_.shot(name);
     if (message != nullptr) {
         *message = "shot " + path;
@@ -203,6 +230,7 @@ bool PlaySession::writeDumpFile(std::string* message) {
         }
         return false;
     }
+    driver_.record("dump", {{"file", name}});
     recorder_.dump(name);
     if (message != nullptr) {
         *message = "dump " + path;
@@ -234,7 +262,7 @@ bool PlaySession::finish(std::string* error) {
     bool ok = trace_.close(error);
     if (!options_.recordPath.empty()) {
         std::string recordError;
-        if (!recorder_.write(options_.recordPath, &recordError)) {
+        if (!recorder_.closeStream(&recordError)) {
             *error = ok ? recordError : *error + "; " + recordError;
             ok = false;
         }

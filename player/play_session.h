@@ -53,12 +53,17 @@ public:
     // writes the recording when one was asked for. False with a message when a file failed.
     bool finish(std::string* error);
 
+    // Where the trace, the recording and the shots and dumps go, one "name: path" line each.
+    std::string whereText() const;
+
     // Window pixels to engine points (y up), held inside the screen and rounded as recorded.
     engine::Vec2 toEngine(double px, double py) const;
     engine::Scene* scene() const { return driver_.scene(); }
     const Driver& driver() const { return driver_; }
 
 private:
+    // After each command: the trace so far reaches the file, as the recording's line did.
+    void checkpoint() { trace_.flush(); }
     bool writeShotFile(std::string* message);
     bool writeDumpFile(std::string* message);
     std::string outputFile(const char* stem, int number, const char* extension) const;

@@ -63,14 +63,51 @@ void Recorder::storeBool(const std::string& key, bool value) {
     line("store-bool " + quoted(key) + (value ? " true" : " false"));
 }
 
+constexpr const char* kHeader = "# Recorded with vellumire play; replay with vellumire run.\n";
+
 void Recorder::line(std::string command) {
     appendFrames(&lines_, pendingFrames_);
     pendingFrames_ = 0;
     lines_.push_back(std::move(command));
+    writeNew();
+}
+
+void Recorder::writeNew() {
+    if (!file_.isOpen()) {
+        return;
+    }
+    std::string bytes;
+    for (; written_ < lines_.size(); ++written_) {
+        bytes += lines_[written_] + "\n";
+    }
+    file_.append(bytes);
+}
+
+bool Recorder::stream(const std::string& path, std::string* error) {
+    if (!file_.open(path, "the recording ", error)) {
+        return false;
+    }
+    written_ = 0;
+    if (!file_.append(kHeader)) {
+        file_.close(error);
+        return false;
+    }
+    writeNew();
+    return true;
+}
+
+bool Recorder::closeStream(std::string* error) {
+    if (!file_.isOpen()) {
+        return true;
+    }
+    appendFrames(&lines_, pendingFrames_);
+    pendingFrames_ = 0;
+    writeNew();
+    return file_.close(error);
 }
 
 std::string Recorder::text() const {
-    std::string out = "# Recorded with vellumire play; replay with vellumire run.\n";
+    std::string out = kHeader;
     std::vector<std::string> all = lines_;
     appendFrames(&all, pendingFrames_);
     for (const std::string& l : all) {

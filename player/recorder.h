@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "player/text_file.h"
 
 namespace player {
 
@@ -39,11 +40,23 @@ public:
     // Writes text() to `path`. False with a message when it cannot be written.
     bool write(const std::string& path, std::string* error) const;
 
+    // Writes the recording to `path` as it goes: what is recorded so far at once, then every
+    // command as it comes, flushed, with the frames stepped before it. A session that dies
+    // loses only the frames after its last command. False with a message.
+    bool stream(const std::string& path, std::string* error);
+    // Adds the frames stepped since the last command and closes the file; false with a message
+    // when any write failed.
+    bool closeStream(std::string* error);
+
 private:
     static std::string quoted(const std::string& word);
     void line(std::string command);
+    // Appends the lines not yet in the streamed file.
+    void writeNew();
     std::vector<std::string> lines_;
     int64_t pendingFrames_ = 0;
+    StreamedTextFile file_;
+    size_t written_ = 0;  // lines already in the streamed file
 };
 
 }  // namespace player

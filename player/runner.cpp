@@ -1,15 +1,21 @@
 #include "player/runner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <system_error>
 
+#include "engine/audio.h"
 #include "engine/layer.h"
+#include "engine/node.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "player/dump.h"
 #include "player/render.h"
 #include "player/scene_query.h"
+#include "player/selector.h"
 #include "player/trace.h"
 
 namespace player {
@@ -28,166 +34,462 @@ std::string storePathOf(const Options& options) {
 
 namespace {
 
+// Distinct log texts and sound files remembered between two checks that look at them.
+constexpr size_t kMaxRemembered = 10000;
+
+struct Outcome {
+    Verdict verdict = Verdict::None;
+    std::string expected, found;
+};
+
+Outcome passed(std::string expected, std::string found) {
+    return {Verdict::Passed, std::move(expected), std::move(found)};
+}
+Outcome failed(std::string expected, std::string found) {
+    return {Verdict::Failed, std::move(expected), std::move(found)};
+}
+Outcome verdict(bool ok, std::string expected, std::string found) {
+    return {ok ? Verdict::Passed : Verdict::Failed, std::move(expected), std::move(found)};
+}
+
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
 std::string describe(const StoreValue& v) {
     return v.isBool ? (v.boolValue ? "true" : "false") : std::to_string(v.intValue);
 }
 
-// One run of a script on a driver.
-class ScriptRun {
+// "1 call", "3 calls".
+std::string times(int64_t n, const std::string& what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::string secondsText(uint64_t frames) {
+    return numberText(static_cast<double>(frames) * kFrameSeconds) + " s";
+}
+
+// What the checks look back at, kept small: for each log text, log pattern and sound file the
+// script checks, whether it came since the last check of it that held; the last log line and
+// sound; how often each host method was called.
+class Watch {
 public:
-    ScriptRun(const Script& script, const Options& options, const RunHooks& hooks, Driver& driver,
-              RunResult& result)
-        : script_(script), options_(options), hooks_(hooks), driver_(driver), result_(result) {
+    explicit Watch(const Script& script) {
         for (const ScriptCommand& c : script.commands) {
-            if (c.kind == CommandKind::ExpectLog) {
-                expectedLogs_.push_back(c.name);
+            if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
+                (c.pattern ? patterns_ : texts_).emplace(c.name, false);
+            } else if (c.kind == CommandKind::ExpectSound) {
+                sounds_.emplace(c.name, false);
             }
         }
-        std::sort(expectedLogs_.begin(), expectedLogs_.end());
-        expectedLogs_.erase(std::unique(expectedLogs_.begin(), expectedLogs_.end()),
-                            expectedLogs_.end());
-        loggedSinceMark_.assign(expectedLogs_.size(), 0);
     }
 
-    void execute(const ScriptCommand& c);
-    // Told of every event as it happens: keeps what the commands need.
-    void onEvent(const Event& e);
+    void see(const Event& e) {
+        if (e.type == "log") {
+            lastLog_ = e.text("text");
+            anyLog_ = true;
+            if (const auto it = texts_.find(lastLog_); it != texts_.end()) {
+                it->second = true;
+            }
+            for (auto& [pattern, seen] : patterns_) {
+                seen = seen || globMatch("*" + pattern + "*", lastLog_);
+            }
+        } else if (e.type == "effect" || e.type == "music") {
+            lastSound_ = e.text("file");
+            anySound_ = true;
+            if (const auto it = sounds_.find(lastSound_); it != sounds_.end()) {
+                it->second = true;
+            }
+        } else if (e.type == "host") {
+            lastHost_ = e.text("method");
+            const auto it = hostCalls_.find(lastHost_);
+            if (it != hostCalls_.end()) {
+                ++it->second;
+            } else {
+                hostCalls_.emplace(lastHost_, 1);
+            }
+        }
+    }
+
+    // A log line since the last log check that held: exactly `text`, or holding the glob `text`
+    // anywhere when `pattern`.
+    bool logSeen(const std::string& text, bool pattern) const {
+        const auto& flags = pattern ? patterns_ : texts_;
+        const auto it = flags.find(text);
+        return it != flags.end() && it->second;
+    }
+    // A log check held: every log check looks only at lines after this one.
+    void logsChecked() {
+        for (auto* flags : {&texts_, &patterns_}) {
+            for (auto& [text, seen] : *flags) {
+                seen = false;
+            }
+        }
+        anyLog_ = false;
+    }
+    std::string lastLog() const {
+        return anyLog_ ? "last log line " + inQuotes(lastLog_)
+                       : "no log line since the last log check that held";
+    }
+
+    bool soundSeen(const std::string& file) const {
+        const auto it = sounds_.find(file);
+        return it != sounds_.end() && it->second;
+    }
+    void soundsChecked() {
+        for (auto& [file, seen] : sounds_) {
+            seen = false;
+        }
+        anySound_ = false;
+    }
+    std::string lastSound() const {
+        return anySound_ ? "last sound " + lastSound_
+                         : "no sound since the last sound check that held";
+    }
+
+    int hostCalls(const std::string& method) const {
+        const auto it = hostCalls_.find(method);
+        return it == hostCalls_.end() ? 0 : it->second;
+    }
+    const std::string& lastHost() const { return lastHost_; }
 
 private:
-    // Records the outcome of an expect (or of a command that counts as one when it fails).
-    void expect(const ScriptCommand& c, bool ok, const std::string& reason);
-    // A failed command: an expect event that did not hold.
-    void fail(const ScriptCommand& c, const std::string& reason) { expect(c, false, reason); }
-    void touch(const ScriptCommand& c);
-    void tapImage(const ScriptCommand& c);
-    void store(const ScriptCommand& c);
+    std::map<std::string, bool, std::less<>> texts_, patterns_, sounds_;
+    std::map<std::string, int, std::less<>> hostCalls_;
+    std::string lastLog_, lastSound_, lastHost_;
+    bool anyLog_ = false, anySound_ = false;
+};
+
+// One run of a script: the driver (a new one after each restart), the trace and the record.
+class ScriptRun {
+public:
+    ScriptRun(const Script& script, const Options& options, bool keepEvents, RunResult& result,
+              TraceWriter& trace)
+        : script_(script),
+          options_(options),
+          keepEvents_(keepEvents),
+          result_(result),
+          trace_(trace),
+          recorder_(script.fileName),
+          watch_(script) {
+        driverOptions_.storePath = result.storePath;
+        driverOptions_.assetsDir = options.assetsDir;
+        driverOptions_.seed = options.seed;
+    }
+    ~ScriptRun() { stopDriver(); }
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // A fresh process on the settings file. False with a message.
+    bool startDriver(std::string* error);
+    Outcome execute(const ScriptCommand& c);
+    // Writes the verdict into the trace and the counts; tells failures on `messages`.
+    void conclude(const ScriptCommand& c, const Outcome& o, std::ostream* messages);
+    RunRecorder& recorder() { return recorder_; }
+    Driver& driver() { return *driver_; }
+    // Ends the run: the end event, the record and the events kept.
+    void finish();
+
+private:
+    void see(const Event& e) {
+        trace_.write(e);
+        watch_.see(e);
+        recorder_.event(e);
+    }
+    void stopDriver();
+    Outcome tapNode(const ScriptCommand& c);
+    Outcome store(const ScriptCommand& c);
     void host(const ScriptCommand& c);
-    // Where a shot or dump goes; "" after failing the command when its folder cannot be made.
-    std::string outputPath(const ScriptCommand& c);
-    void shot(const ScriptCommand& c);
-    void dump(const ScriptCommand& c);
-    void expectLog(const ScriptCommand& c);
-    void expectKey(const ScriptCommand& c);
+    // Where a shot or dump goes; "" with *why set when its folder cannot be made.
+    std::string outputPath(const ScriptCommand& c, std::string* why);
+    Outcome shot(const ScriptCommand& c);
+    Outcome dump(const ScriptCommand& c);
+    Outcome expectKey(const ScriptCommand& c);
+    Outcome expectNode(const ScriptCommand& c);
+    Outcome expectCount(const ScriptCommand& c);
+    Outcome expectHost(const ScriptCommand& c);
+    Outcome expectVolume(const ScriptCommand& c);
+    // Steps frames until `holds` or the command's timeout; `expected` and `seen` describe it.
+    Outcome waitUntil(const ScriptCommand& c, const std::function<bool()>& holds,
+                      const std::string& expected, const std::function<std::string()>& seen);
+    Outcome restart();
+    // The nodes of the running scene that `c`'s selector matches, in draw order.
+    std::vector<const engine::Node*> matches(const ScriptCommand& c) const;
+    // The matches on the screen.
+    std::vector<const engine::Node*> onScreen(const ScriptCommand& c) const;
+    std::string whatMatches(const ScriptCommand& c) const;
 
     const Script& script_;
     const Options& options_;
-    const RunHooks& hooks_;
-    Driver& driver_;
+    bool keepEvents_;
     RunResult& result_;
-    // The texts the script's expect-log commands look for (sorted, distinct), and whether each
-    // was logged since the last expect-log that held.
-    std::vector<std::string> expectedLogs_;
-    std::vector<char> loggedSinceMark_;
+    TraceWriter& trace_;
+    RunRecorder recorder_;
+    Watch watch_;
+    DriverOptions driverOptions_;
+    std::unique_ptr<Driver> driver_;
+    std::vector<const ScriptCommand*> hostSetup_;  // host lines, applied again after a restart
+    size_t earlierEvents_ = 0;                     // events of the processes before a restart
 };
 
-void ScriptRun::expect(const ScriptCommand& c, bool ok, const std::string& reason) {
-    std::string what = "line " + std::to_string(c.line) + ": " + c.text;
-    if (!ok && !reason.empty()) {
-        what += ": " + reason;
+bool ScriptRun::startDriver(std::string* error) {
+    driver_ = std::make_unique<Driver>();
+    driver_->keepHistory(keepEvents_);
+    driver_->setEventListener([this](const Event& e) { see(e); });
+    if (!driver_->start(driverOptions_, error)) {
+        driver_->setEventListener(nullptr);
+        return false;
     }
-    driver_.record("expect", {{"ok", ok}, {"what", what}});
+    for (const ScriptCommand* c : hostSetup_) {
+        host(*c);
+    }
+    return true;
+}
+
+void ScriptRun::stopDriver() {
+    if (driver_ == nullptr) {
+        return;
+    }
+    driver_->setEventListener(nullptr);
+    earlierEvents_ += driver_->eventCount();
+    std::vector<TraceEvent> events = driver_->takeEvents();
+    if (result_.events.empty()) {
+        result_.events = std::move(events);
+    } else {
+        result_.events.insert(result_.events.end(), std::make_move_iterator(events.begin()),
+                              std::make_move_iterator(events.end()));
+    }
+    // The old process goes before the new one starts: both share the engine's globals.
+    driver_.reset();
+}
+
+void ScriptRun::finish() {
+    result_.finalScene = driver_->sceneName();
+    driver_->recordEnd(result_.finalScene);
+    stopDriver();
+    result_.record = recorder_.finish();
+    for (const SceneBand& band : result_.record.scenes) {
+        result_.scenes.push_back(band.scene);
+    }
+}
+
+void ScriptRun::conclude(const ScriptCommand& c, const Outcome& o, std::ostream* messages) {
+    if (o.verdict == Verdict::None) {
+        return;
+    }
+    const bool ok = o.verdict == Verdict::Passed;
+    const std::string what = "line " + std::to_string(c.line) + ": " + c.text;
+    driver_->record("expect",
+                    {{"expected", o.expected}, {"found", o.found}, {"ok", ok}, {"what", what}});
     if (ok) {
         ++result_.expectsHeld;
         return;
     }
     ++result_.expectsFailed;
-    if (hooks_.messages != nullptr) {
-        *hooks_.messages << script_.fileName << ":" << c.line << ": " << c.text << ": "
-                         << (reason.empty() ? "failed" : reason) << "\n";
+    if (messages != nullptr) {
+        *messages << script_.fileName << ":" << c.line << ": " << c.text << ": expected "
+                  << o.expected << "; found " << o.found << "\n";
     }
 }
 
-void ScriptRun::onEvent(const Event& e) {
-    if (e.type == "log" && !expectedLogs_.empty()) {
-        const std::string_view text = e.text("text");
-        const auto it = std::lower_bound(expectedLogs_.begin(), expectedLogs_.end(), text);
-        if (it != expectedLogs_.end() && *it == text) {
-            loggedSinceMark_[static_cast<size_t>(it - expectedLogs_.begin())] = 1;
-        }
-    } else if (e.type == "scene") {
-        result_.scenes.emplace_back(e.text("name"));
-    }
-}
-
-void ScriptRun::execute(const ScriptCommand& c) {
+Outcome ScriptRun::execute(const ScriptCommand& c) {
+    Driver& d = *driver_;
     switch (c.kind) {
         case CommandKind::Seed:
-            engine::seedRandom(static_cast<uint32_t>(c.count));
-            return;
+            driverOptions_.seed = static_cast<uint32_t>(c.count);
+            engine::seedRandom(driverOptions_.seed);
+            return {};
         case CommandKind::StoreInt:
         case CommandKind::StoreBool:
             return store(c);
         case CommandKind::Host:
-            return host(c);
+            hostSetup_.push_back(&c);
+            host(c);
+            return {};
         case CommandKind::Launch:
-            return driver_.launch();
+            d.launch();
+            return {};
         case CommandKind::Goto:
-            if (!driver_.gotoScreen(c.name)) {
-                fail(c, "no screen of class " + c.name + " could be made");
+            if (!d.gotoScreen(c.name)) {
+                return failed("a scene of class " + c.name, "none could be made");
             }
-            return;
+            return {};
         case CommandKind::Wait:
-            return driver_.wait(c.number);
+            d.wait(c.number);
+            return {};
         case CommandKind::Frames:
-            return driver_.frames(static_cast<int>(c.count));
+            d.frames(static_cast<int>(c.count));
+            return {};
         case CommandKind::Down:
+            d.touchDown(static_cast<int>(c.count), c.from);
+            return {};
         case CommandKind::Move:
+            d.touchMove(static_cast<int>(c.count), c.from);
+            return {};
         case CommandKind::Up:
-            return touch(c);
+            d.touchUp(static_cast<int>(c.count), c.from);
+            return {};
         case CommandKind::Tap:
-            return driver_.tap(c.from);
-        case CommandKind::TapImage:
-            return tapImage(c);
+            d.tap(c.from);
+            return {};
+        case CommandKind::TapNode:
+            return tapNode(c);
         case CommandKind::Drag:
-            return driver_.drag(c.from, c.to, static_cast<int>(c.count));
+            d.drag(c.from, c.to, static_cast<int>(c.count));
+            return {};
         case CommandKind::Back:
-            return driver_.back();
+            d.back();
+            return {};
         case CommandKind::Background:
-            return driver_.background();
+            d.background();
+            return {};
         case CommandKind::Foreground:
-            return driver_.foreground();
+            d.foreground();
+            return {};
         case CommandKind::Reward:
-            return driver_.reward(c.flag);
+            d.reward(c.flag);
+            return {};
         case CommandKind::Shot:
             return shot(c);
         case CommandKind::Dump:
             return dump(c);
         case CommandKind::ExpectScene: {
-            const std::string scene = driver_.sceneName();
-            return expect(c, scene == c.name, "the running scene is '" + scene + "'");
+            const std::string scene = d.sceneName();
+            return verdict(scene == c.name, "scene " + c.name, "scene " + inQuotes(scene));
         }
-        case CommandKind::ExpectLog:
-            return expectLog(c);
+        case CommandKind::ExpectLog: {
+            const bool ok = watch_.logSeen(c.name, c.pattern);
+            const std::string found = ok ? "it" : watch_.lastLog();
+            if (ok) {
+                watch_.logsChecked();
+            }
+            return verdict(ok,
+                           (c.pattern ? "a log line holding " : "the log line ") + inQuotes(c.name),
+                           found);
+        }
         case CommandKind::ExpectKey:
             return expectKey(c);
+        case CommandKind::WaitFor: {
+            const size_t want = c.selector.index > 0 ? static_cast<size_t>(c.selector.index) : 1;
+            return waitUntil(
+                c,
+                [&] {
+                    const size_t n = onScreen(c).size();
+                    return c.gone ? n < want : n >= want;
+                },
+                c.selector.written + (c.gone ? " gone from" : " on") + " the screen",
+                [&] { return whatMatches(c); });
+        }
+        case CommandKind::WaitScene:
+            return waitUntil(
+                c, [&] { return driver_->sceneName() == c.name; }, "scene " + c.name,
+                [&] { return "scene " + inQuotes(driver_->sceneName()); });
+        case CommandKind::WaitLog: {
+            Outcome o = waitUntil(
+                c, [&] { return watch_.logSeen(c.name, c.pattern); },
+                (c.pattern ? "a log line holding " : "the log line ") + inQuotes(c.name),
+                [&] { return watch_.lastLog(); });
+            if (o.verdict == Verdict::Passed) {
+                watch_.logsChecked();
+            }
+            return o;
+        }
+        case CommandKind::Expect:
+            return expectNode(c);
+        case CommandKind::ExpectCount:
+            return expectCount(c);
+        case CommandKind::ExpectHost:
+            return expectHost(c);
+        case CommandKind::ExpectSound: {
+            const bool ok = watch_.soundSeen(c.name);
+            const std::string found = ok ? "it" : watch_.lastSound();
+            if (ok) {
+                watch_.soundsChecked();
+            }
+            return verdict(ok, "the sound " + c.name, found);
+        }
+        case CommandKind::ExpectVolume:
+            return expectVolume(c);
+        case CommandKind::Restart:
+            return restart();
+    }
+    return {};
+}
+
+std::vector<const engine::Node*> ScriptRun::matches(const ScriptCommand& c) const {
+    const engine::Scene* scene = driver_->scene();
+    return scene != nullptr ? matchingNodes(*scene, c.selector)
+                            : std::vector<const engine::Node*>{};
+}
+
+std::vector<const engine::Node*> ScriptRun::onScreen(const ScriptCommand& c) const {
+    std::vector<const engine::Node*> out = matches(c);
+    std::erase_if(out, [](const engine::Node* n) { return !isOnScreen(*n); });
+    return out;
+}
+
+std::string ScriptRun::whatMatches(const ScriptCommand& c) const {
+    const std::vector<const engine::Node*> all = matches(c);
+    const size_t shown = static_cast<size_t>(std::count_if(
+        all.begin(), all.end(), [](const engine::Node* n) { return isOnScreen(*n); }));
+    std::string out = std::to_string(shown) + " on the screen";
+    if (all.size() > shown) {
+        out += ", " + std::to_string(all.size() - shown) + " off it or hidden";
+    }
+    return out + " (scene " + inQuotes(driver_->sceneName()) + ")";
+}
+
+Outcome ScriptRun::waitUntil(const ScriptCommand& c, const std::function<bool()>& holds,
+                             const std::string& expected,
+                             const std::function<std::string()>& seen) {
+    driver_->launch();
+    const auto limit = static_cast<uint64_t>(std::ceil(c.timeout / kFrameSeconds - 1e-6));
+    for (uint64_t stepped = 0;; ++stepped) {
+        if (holds()) {
+            return passed(expected + " within " + numberText(c.timeout) + " s",
+                          "after " + secondsText(stepped));
+        }
+        if (stepped >= limit) {
+            return failed(expected + " within " + numberText(c.timeout) + " s",
+                          "not after " + secondsText(stepped) + "; " + seen());
+        }
+        driver_->frames(1);
     }
 }
 
-void ScriptRun::touch(const ScriptCommand& c) {
-    const int id = static_cast<int>(c.count);
-    if (c.kind == CommandKind::Down) {
-        driver_.touchDown(id, c.from);
-    } else if (c.kind == CommandKind::Move) {
-        driver_.touchMove(id, c.from);
-    } else {
-        driver_.touchUp(id, c.from);
+Outcome ScriptRun::tapNode(const ScriptCommand& c) {
+    driver_->launch();
+    const std::vector<const engine::Node*> shown = onScreen(c);
+    const size_t n = c.selector.index > 0 ? static_cast<size_t>(c.selector.index) : 1;
+    const std::string expected = c.selector.index > 0 ? "match " + std::to_string(n) + " of " +
+                                                            c.selector.written + " on the screen"
+                                                      : c.selector.written + " on the screen";
+    if (shown.size() < n) {
+        return failed(expected, whatMatches(c));
     }
+    const engine::Node& target = *shown[n - 1];
+    const engine::Vec2 point = boxCentre(target);
+    if (!c.force) {
+        const engine::Node* taker = touchTakerAt(*driver_->scene(), point);
+        const auto within = [](const engine::Node* inner, const engine::Node* outer) {
+            for (const engine::Node* p = inner; p != nullptr; p = p->getParent()) {
+                if (p == outer) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (taker != nullptr && !within(taker, &target) && !within(&target, taker)) {
+            return failed(describeNode(target) + " free to touch",
+                          "covered by " + describeNode(*taker) +
+                              ", which takes the touch first (--force taps anyway)");
+        }
+    }
+    driver_->tap(point);
+    return {};
 }
 
-void ScriptRun::tapImage(const ScriptCommand& c) {
-    driver_.launch();
-    const engine::Scene* scene = driver_.scene();
-    const engine::Node* node =
-        scene != nullptr ? findShowing(*scene, c.name, static_cast<int>(c.count)) : nullptr;
-    if (node == nullptr) {
-        return fail(c, "no node number " + std::to_string(c.count) + " showing '" + c.name +
-                           "' is visible on the screen");
-    }
-    const engine::Rect box = screenBox(*node);
-    driver_.tap({box.minX() + box.size.width / 2, box.minY() + box.size.height / 2});
-}
-
-void ScriptRun::store(const ScriptCommand& c) {
+Outcome ScriptRun::store(const ScriptCommand& c) {
     engine::SettingsStore* s = engine::SettingsStore::getInstance();
     if (c.value.isBool) {
         s->setBoolForKey(c.name, c.value.boolValue);
@@ -195,12 +497,13 @@ void ScriptRun::store(const ScriptCommand& c) {
         s->setIntegerForKey(c.name, c.value.intValue);
     }
     if (!s->flush()) {
-        fail(c, "the settings file could not be written");
+        return failed("the settings file written", "it could not be written");
     }
+    return {};
 }
 
 void ScriptRun::host(const ScriptCommand& c) {
-    engine::InProcessHost& h = driver_.host();
+    engine::InProcessHost& h = driver_->host();
     if (c.hostMode == HostMode::Answer) {
         h.setAnswer(c.name, c.sig, c.number);
     } else {
@@ -208,60 +511,49 @@ void ScriptRun::host(const ScriptCommand& c) {
     }
 }
 
-std::string ScriptRun::outputPath(const ScriptCommand& c) {
+std::string ScriptRun::outputPath(const ScriptCommand& c, std::string* why) {
     const fs::path path = fs::path(options_.outDir) / c.name;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     if (ec) {
-        fail(c, "cannot make the folder " + path.parent_path().string() + ": " + ec.message());
+        *why = "cannot make the folder " + path.parent_path().string() + ": " + ec.message();
         return "";
     }
     return path.string();
 }
 
-void ScriptRun::shot(const ScriptCommand& c) {
-    const std::string path = outputPath(c);
-    if (path.empty()) {
-        return;
-    }
+Outcome ScriptRun::shot(const ScriptCommand& c) {
     std::string error;
-    if (!writeShot(driver_.scene(), options_.scale, path, &error)) {
-        return fail(c, error);
+    const std::string path = outputPath(c, &error);
+    if (path.empty() || !writeShot(driver_->scene(), options_.scale, path, &error)) {
+        return failed("the shot " + c.name + " written", error);
     }
+    driver_->record("shot", {{"file", c.name}});
     ShotRecord record;
     record.file = c.name;
-    record.t = driver_.time();
-    record.frame = driver_.frame();
-    record.scene = driver_.sceneName();
-    record.eventCount = driver_.eventCount();
+    record.t = driver_->time();
+    record.frame = driver_->frame();
+    record.scene = driver_->sceneName();
+    record.eventCount = earlierEvents_ + driver_->eventCount();
     result_.shots.push_back(std::move(record));
+    return {};
 }
 
-void ScriptRun::dump(const ScriptCommand& c) {
-    const std::string path = outputPath(c);
-    if (path.empty()) {
-        return;
-    }
+Outcome ScriptRun::dump(const ScriptCommand& c) {
     std::string error;
-    if (!writeDump(driver_.scene(), path, &error)) {
-        fail(c, error);
+    const std::string path = outputPath(c, &error);
+    if (path.empty() || !writeDump(driver_->scene(), path, &error)) {
+        return failed("the dump " + c.name + " written", error);
     }
+    driver_->record("dump", {{"file", c.name}});
+    return {};
 }
 
-void ScriptRun::expectLog(const ScriptCommand& c) {
-    const auto it = std::lower_bound(expectedLogs_.begin(), expectedLogs_.end(), c.name);
-    const bool ok = it != expectedLogs_.end() && *it == c.name &&
-                    loggedSinceMark_[static_cast<size_t>(it - expectedLogs_.begin())] != 0;
-    if (ok) {
-        std::fill(loggedSinceMark_.begin(), loggedSinceMark_.end(), 0);
-    }
-    expect(c, ok, "no such log line since the last expect-log that held");
-}
-
-void ScriptRun::expectKey(const ScriptCommand& c) {
+Outcome ScriptRun::expectKey(const ScriptCommand& c) {
+    const std::string expected = c.name + " = " + describe(c.value);
     const auto found = engine::SettingsStore::getInstance()->find(c.name);
     if (!found) {
-        return fail(c, "the store has no key '" + c.name + "'");
+        return failed(expected, "the store has no key " + c.name);
     }
     StoreValue held;
     held.isBool = found->type == engine::SettingsStore::Value::Type::Bool;
@@ -270,8 +562,179 @@ void ScriptRun::expectKey(const ScriptCommand& c) {
     const bool ok =
         held.isBool == c.value.isBool &&
         (held.isBool ? held.boolValue == c.value.boolValue : held.intValue == c.value.intValue);
-    expect(c, ok,
-           std::string("the store holds ") + (held.isBool ? "bool " : "int ") + describe(held));
+    return verdict(
+        ok, expected,
+        std::string("the store holds ") + (held.isBool ? "bool " : "int ") + describe(held));
+}
+
+// A node's property as `expect` compares it, and as text for the message.
+struct PropertyValue {
+    ExpectedValue value;
+    std::string text;
+};
+
+PropertyValue propertyOf(const engine::Node& node, const std::string& name) {
+    PropertyValue p;
+    const auto number = [&p](double v) {
+        p.value.type = ExpectedValue::Type::Number;
+        p.value.number = traceNumber(v);
+        p.text = numberText(v);
+    };
+    const auto text = [&p](std::string v) {
+        p.value.type = ExpectedValue::Type::Text;
+        p.text = inQuotes(v);
+        p.value.text = std::move(v);
+    };
+    if (name == "image") {
+        text(imageOf(node));
+    } else if (name == "kind") {
+        text(kindName(node));
+    } else if (name == "class") {
+        text(screenClassOf(node));
+    } else if (name == "x") {
+        number(node.getPositionX());
+    } else if (name == "y") {
+        number(node.getPositionY());
+    } else if (name == "z") {
+        number(node.getLocalZOrder());
+    } else if (name == "tag") {
+        number(node.getTag());
+    } else if (name == "scale_x") {
+        number(node.getScaleX());
+    } else if (name == "scale_y") {
+        number(node.getScaleY());
+    } else if (name == "rotation") {
+        number(node.getRotation());
+    } else if (name == "opacity") {
+        number(node.getOpacity());
+    } else if (name == "visible") {
+        p.value.type = ExpectedValue::Type::Bool;
+        p.value.flag = node.isVisible();
+        p.text = p.value.flag ? "true" : "false";
+    } else if (name == "box") {
+        const engine::Rect b = screenBox(node);
+        p.value.type = ExpectedValue::Type::Box;
+        const float v[4] = {b.minX(), b.minY(), b.maxX(), b.maxY()};
+        for (size_t i = 0; i < 4; ++i) {
+            p.value.box[i] = traceNumber(v[i]);
+            p.text += (i == 0 ? "[" : ", ") + numberText(v[i]);
+        }
+        p.text += "]";
+    }
+    return p;
+}
+
+std::string expectedText(const ExpectedValue& v) {
+    switch (v.type) {
+        case ExpectedValue::Type::Number:
+            return numberText(v.number);
+        case ExpectedValue::Type::Bool:
+            return v.flag ? "true" : "false";
+        case ExpectedValue::Type::Text:
+            return inQuotes(v.text);
+        case ExpectedValue::Type::Box: {
+            std::string out;
+            for (size_t i = 0; i < 4; ++i) {
+                out += (i == 0 ? "[" : ", ") + numberText(v.box[i]);
+            }
+            return out + "]";
+        }
+    }
+    return "";
+}
+
+bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want) {
+    bool equal = false;
+    switch (want.type) {
+        case ExpectedValue::Type::Number: {
+            const double a = held.number, b = want.number;
+            const bool same = std::fabs(a - b) <= kExpectTolerance;
+            switch (op) {
+                case CompareOp::Less:
+                    return a < b && !same;
+                case CompareOp::LessEqual:
+                    return a < b || same;
+                case CompareOp::Greater:
+                    return a > b && !same;
+                case CompareOp::GreaterEqual:
+                    return a > b || same;
+                default:
+                    equal = same;
+            }
+            break;
+        }
+        case ExpectedValue::Type::Bool:
+            equal = held.flag == want.flag;
+            break;
+        case ExpectedValue::Type::Text:
+            if (op == CompareOp::Like) {
+                return globMatch(want.text, held.text);
+            }
+            equal = held.text == want.text;
+            break;
+        case ExpectedValue::Type::Box:
+            equal = true;
+            for (size_t i = 0; i < 4; ++i) {
+                equal = equal && std::fabs(held.box[i] - want.box[i]) <= kExpectTolerance;
+            }
+            break;
+    }
+    return op == CompareOp::NotEqual ? !equal : equal;
+}
+
+Outcome ScriptRun::expectNode(const ScriptCommand& c) {
+    const std::string expected = c.selector.written + " " + c.property + " " + compareOpWord(c.op) +
+                                 " " + expectedText(c.expected);
+    const std::vector<const engine::Node*> all = matches(c);
+    const size_t n = c.selector.index > 0 ? static_cast<size_t>(c.selector.index) : 1;
+    if (all.size() < n) {
+        return failed(expected, std::to_string(all.size()) + " nodes match " + c.selector.written +
+                                    " (scene " + inQuotes(driver_->sceneName()) + ")");
+    }
+    const PropertyValue held = propertyOf(*all[n - 1], c.property);
+    return verdict(compare(held.value, c.op, c.expected), expected,
+                   c.property + " " + held.text + " on " + describeNode(*all[n - 1]));
+}
+
+Outcome ScriptRun::expectCount(const ScriptCommand& c) {
+    const size_t n = onScreen(c).size();
+    return verdict(n == static_cast<size_t>(c.count),
+                   std::to_string(c.count) + " of " + c.selector.written + " on the screen",
+                   whatMatches(c));
+}
+
+Outcome ScriptRun::expectHost(const ScriptCommand& c) {
+    const int calls = watch_.hostCalls(c.name);
+    const bool ok = c.count < 0 ? calls > 0 : calls == c.count;
+    const std::string expected =
+        c.count < 0 ? "a host call of " + c.name : times(c.count, "host call") + " of " + c.name;
+    std::string found = times(calls, "call");
+    if (!ok && !watch_.lastHost().empty()) {
+        found += "; the last host call was " + watch_.lastHost();
+    }
+    return verdict(ok, expected, found);
+}
+
+Outcome ScriptRun::expectVolume(const ScriptCommand& c) {
+    engine::Audio* audio = engine::Audio::getInstance();
+    const double held =
+        c.name == "music" ? audio->getBackgroundMusicVolume() : audio->getEffectsVolume();
+    return verdict(std::fabs(traceNumber(held) - c.number) <= kExpectTolerance,
+                   c.name + " volume " + numberText(c.number),
+                   c.name + " volume " + numberText(held));
+}
+
+Outcome ScriptRun::restart() {
+    driver_->launch();
+    driver_->record("restart");
+    stopDriver();
+    recorder_.restart();
+    std::string error;
+    if (!startDriver(&error)) {
+        return failed("the game launched again", error);
+    }
+    driver_->launch();
+    return {};
 }
 
 }  // namespace
@@ -291,38 +754,43 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         return cannotStart("cannot make the output folder " + options.outDir +
                            (ec ? ": " + ec.message() : ""));
     }
+    if (options.storePath.empty()) {
+        // Every run into a folder starts where a first run does.
+        fs::remove(result.storePath, ec);
+        fs::remove(result.storePath + ".bak", ec);
+    }
     TraceWriter trace;
     std::string error;
     if (!trace.open(result.tracePath, &error)) {
         return cannotStart(error);
     }
-    Driver driver;
-    driver.keepHistory(hooks.keepEvents);
-    ScriptRun run(script, options, hooks, driver, result);
-    driver.setEventListener([&trace, &run](const Event& e) {
-        trace.write(e);
-        run.onEvent(e);
-    });
-    DriverOptions driverOptions;
-    driverOptions.storePath = result.storePath;
-    driverOptions.assetsDir = options.assetsDir;
-    driverOptions.seed = options.seed;
-    if (!driver.start(driverOptions, &error)) {
-        driver.setEventListener(nullptr);
+    ScriptRun run(script, options, hooks.keepEvents, result, trace);
+    if (!run.startDriver(&error)) {
         return cannotStart(error);
     }
 
+    bool stopped = false;
     for (size_t i = 0; i < script.commands.size(); ++i) {
+        const ScriptCommand& c = script.commands[i];
         if (hooks.progress) {
-            hooks.progress(i, script.commands.size(), script.commands[i]);
+            hooks.progress(i, script.commands.size(), c);
         }
-        run.execute(script.commands[i]);
+        if (stopped) {
+            run.recorder().skipped(c.line, c.text, isCheck(c.kind));
+            ++result.skipped;
+            continue;
+        }
+        run.recorder().beginStep(c.line, c.text, isCheck(c.kind));
+        const Outcome o = run.execute(c);
+        run.conclude(c, o, hooks.messages);
+        run.recorder().endStep(o.verdict, o.expected, o.found);
+        stopped = o.verdict == Verdict::Failed && !options.keepGoing;
     }
-    result.finalScene = driver.sceneName();
-    driver.recordEnd(result.finalScene);
-    driver.setEventListener(nullptr);
-
-    result.events = driver.takeEvents();
+    if (stopped && result.skipped > 0 && hooks.messages != nullptr) {
+        *hooks.messages << script.fileName << ": stopped at the first failure; " << result.skipped
+                        << " lines not run (--keep-going runs on)\n";
+    }
+    run.finish();
     if (!trace.close(&error)) {
         return cannotStart(error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a parsed script headless on a fresh driver: writes the trace as it goes, takes the shots
-// and dumps into the output folder and checks the expects.
+// and dumps into the output folder, checks the expects and waits, and keeps a bounded record of
+// every line for the report.
 #include <cstddef>
 #include <functional>
 #include <ostream>
@@ -9,6 +10,7 @@
 
 #include "player/driver.h"
 #include "player/options.h"
+#include "player/run_record.h"
 #include "player/script.h"
 #include "player/tour_report.h"
 
@@ -17,7 +19,7 @@ namespace player {
 struct RunHooks {
     // Called before each command runs, with its index and the number of commands.
     std::function<void(size_t index, size_t count, const ScriptCommand& command)> progress;
-    // Failed expects are told here, one "FILE:LINE: ..." line each; null for none.
+    // Failed checks are told here, one "FILE:LINE: ..." line each; null for none.
     std::ostream* messages = nullptr;
     // Keeps the whole trace in RunResult::events (the tour's report). Off, a run of any length
     // holds only what its commands need.
@@ -25,18 +27,21 @@ struct RunHooks {
 };
 
 struct RunResult {
-    // 0: ran to its end and every expect held; 1: an expect failed; 2: could not start, or the
-    // trace could not be written (`error` says why).
+    // 0: ran to its end and every check held; 1: a check, wait or command failed; 2: could not
+    // start, or the trace could not be written (`error` says why).
     int exitCode = 0;
     std::string error;
     int expectsHeld = 0;
     int expectsFailed = 0;
+    int skipped = 0;  // lines not run after a failure stopped the script
     std::vector<ShotRecord> shots;
     std::vector<std::string> scenes;  // screen class of every scene that ran, in order
-    std::vector<TraceEvent> events;   // the whole trace, when RunHooks::keepEvents asks for it
+    std::vector<TraceEvent> events;  // the whole trace, when RunHooks::keepEvents asks for it, when
+                                     // RunHooks::keepEvents asks for it
     std::string finalScene;
     std::string tracePath;
     std::string storePath;
+    RunRecord record;  // every line with its verdict and events, for the report
 };
 
 // The trace file and the settings file the options name (defaults inside the output folder).
@@ -44,6 +49,8 @@ std::string tracePathOf(const Options& options);
 std::string storePathOf(const Options& options);
 
 // Runs `script` (which must have parsed without errors). Creates the output folder when missing.
+// Without a settings file in the options the run starts from an empty one in the output folder
+// (the one an earlier run left there is deleted first), so runs do not leak into each other.
 RunResult runScript(const Script& script, const Options& options, const RunHooks& hooks = {});
 
 }  // namespace player

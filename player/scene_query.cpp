@@ -47,6 +47,16 @@ const char* kindName(const engine::Node& node) {
     return "node";
 }
 
+std::string screenClassOf(const engine::Node& node) {
+    switch (node.kind()) {
+        case engine::NodeKind::Layer:
+        case engine::NodeKind::ColorLayer:
+            return static_cast<const engine::Layer&>(node).getScreenClass();
+        default:
+            return "";
+    }
+}
+
 engine::Rect screenBox(const engine::Node& node) {
     const engine::Size size = node.getContentSize();
     const engine::Rect local(0, 0, size.width, size.height);
@@ -60,6 +70,24 @@ bool isShown(const engine::Node& node) {
         }
     }
     return true;
+}
+
+engine::Vec2 boxCentre(const engine::Node& node) {
+    const engine::Rect box = screenBox(node);
+    return {box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+}
+
+bool isOnScreen(const engine::Node& node) {
+    if (!isShown(node)) {
+        return false;
+    }
+    const engine::Rect box = screenBox(node);
+    if (box.size.width <= 0 || box.size.height <= 0) {
+        return false;
+    }
+    const engine::Vec2 c = boxCentre(node);
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    return c.x >= 0 && c.x <= win.width && c.y >= 0 && c.y <= win.height;
 }
 
 namespace {
@@ -88,19 +116,7 @@ const engine::Node* findShowing(const engine::Node& root, const std::string& ima
     const engine::Node* found = nullptr;
     int seen = 0;
     forEachInDrawOrder(root, [&](const engine::Node& node, int) {
-        if (found != nullptr || imageOf(node) != image || !isShown(node)) {
-            return;
-        }
-        const engine::Rect box = screenBox(node);
-        if (box.size.width <= 0 || box.size.height <= 0) {
-            return;
-        }
-        const engine::Vec2 c(box.minX() + box.size.width / 2, box.minY() + box.size.height / 2);
-        const engine::Size win = engine::Director::getInstance()->getWinSize();
-        if (c.x < 0 || c.x > win.width || c.y < 0 || c.y > win.height) {
-            return;
-        }
-        if (++seen == n) {
+        if (found == nullptr && imageOf(node) == image && isOnScreen(node) && ++seen == n) {
             found = &node;
         }
     });

@@ -41,8 +41,8 @@ constexpr CommandSpec kCommands[] = {
     {"down", CommandKind::Down, 2, 3, LaunchRule::Launches, "down [ID] X Y"},
     {"move", CommandKind::Move, 2, 3, LaunchRule::Launches, "move [ID] X Y"},
     {"up", CommandKind::Up, 2, 3, LaunchRule::Launches, "up [ID] X Y"},
-    {"tap", CommandKind::Tap, 2, 2, LaunchRule::Launches, "tap X Y"},
-    {"tap-image", CommandKind::TapImage, 1, 2, LaunchRule::Launches, "tap-image NAME [N]"},
+    {"tap", CommandKind::Tap, 1, 2, LaunchRule::Launches, "tap X Y, or tap SELECTOR [--force]"},
+    {"tap-image", CommandKind::TapNode, 1, 2, LaunchRule::Launches, "tap-image NAME [N] [--force]"},
     {"drag", CommandKind::Drag, 5, 5, LaunchRule::Launches, "drag X1 Y1 X2 Y2 STEPS"},
     {"back", CommandKind::Back, 0, 0, LaunchRule::Launches, "back"},
     {"background", CommandKind::Background, 0, 0, LaunchRule::Launches, "background"},
@@ -51,9 +51,53 @@ constexpr CommandSpec kCommands[] = {
     {"shot", CommandKind::Shot, 1, 1, LaunchRule::Anytime, "shot FILE.png"},
     {"dump", CommandKind::Dump, 1, 1, LaunchRule::Anytime, "dump FILE.json"},
     {"expect-scene", CommandKind::ExpectScene, 1, 1, LaunchRule::Anytime, "expect-scene NAME"},
-    {"expect-log", CommandKind::ExpectLog, 1, 1, LaunchRule::Anytime, "expect-log \"TEXT\""},
+    {"expect-log", CommandKind::ExpectLog, 1, 2, LaunchRule::Anytime,
+     "expect-log \"TEXT\", or expect-log ~ \"PATTERN\""},
     {"expect-key", CommandKind::ExpectKey, 2, 2, LaunchRule::Anytime, "expect-key KEY VALUE"},
+    {"wait-for", CommandKind::WaitFor, 1, 3, LaunchRule::Launches,
+     "wait-for SELECTOR [visible|gone] [TIMEOUT]"},
+    {"wait-scene", CommandKind::WaitScene, 1, 2, LaunchRule::Launches,
+     "wait-scene CLASS [TIMEOUT]"},
+    {"wait-log", CommandKind::WaitLog, 1, 3, LaunchRule::Launches,
+     "wait-log [~] \"TEXT\" [TIMEOUT]"},
+    {"expect", CommandKind::Expect, 4, 4, LaunchRule::Anytime, "expect SELECTOR PROPERTY OP VALUE"},
+    {"expect-count", CommandKind::ExpectCount, 2, 2, LaunchRule::Anytime,
+     "expect-count SELECTOR N"},
+    {"expect-host", CommandKind::ExpectHost, 1, 2, LaunchRule::Anytime, "expect-host METHOD [N]"},
+    {"expect-sound", CommandKind::ExpectSound, 1, 1, LaunchRule::Anytime, "expect-sound FILE"},
+    {"expect-volume", CommandKind::ExpectVolume, 2, 2, LaunchRule::Anytime,
+     "expect-volume music|effects VALUE"},
+    {"restart", CommandKind::Restart, 0, 0, LaunchRule::Launches, "restart"},
 };
+
+// Property of `expect`, with the type of value it holds.
+struct PropertySpec {
+    const char* name;
+    ExpectedValue::Type type;
+};
+
+constexpr PropertySpec kProperties[] = {
+    {"image", ExpectedValue::Type::Text},     {"kind", ExpectedValue::Type::Text},
+    {"class", ExpectedValue::Type::Text},     {"x", ExpectedValue::Type::Number},
+    {"y", ExpectedValue::Type::Number},       {"z", ExpectedValue::Type::Number},
+    {"tag", ExpectedValue::Type::Number},     {"scale_x", ExpectedValue::Type::Number},
+    {"scale_y", ExpectedValue::Type::Number}, {"rotation", ExpectedValue::Type::Number},
+    {"opacity", ExpectedValue::Type::Number}, {"visible", ExpectedValue::Type::Bool},
+    {"box", ExpectedValue::Type::Box},
+};
+
+struct OpSpec {
+    const char* word;
+    CompareOp op;
+};
+
+constexpr OpSpec kOps[] = {
+    {"==", CompareOp::Equal},     {"!=", CompareOp::NotEqual}, {"<", CompareOp::Less},
+    {"<=", CompareOp::LessEqual}, {">", CompareOp::Greater},   {">=", CompareOp::GreaterEqual},
+    {"~", CompareOp::Like},
+};
+
+constexpr const char* kForce = "--force";
 
 const CommandSpec* findSpec(const std::string& word) {
     for (const CommandSpec& spec : kCommands) {
@@ -184,6 +228,132 @@ bool parseTouch(const std::vector<std::string>& a, ScriptCommand* c, std::string
     return parsePoint(a[i], a[i + 1], &c->from, error);
 }
 
+bool parseTimeout(const std::string& word, double* out, std::string* error) {
+    if (!parseReal(word, 0, kMaxWaitSeconds, "timeout", out, error)) {
+        return false;
+    }
+    if (*out <= 0) {
+        *error =
+            "timeout " + word + " is out of range (above 0 to " + boundText(kMaxWaitSeconds) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool parseSelectorWord(const std::string& word, ScriptCommand* c, std::string* error) {
+    return parseSelector(word, &c->selector, error);
+}
+
+// wait-for SELECTOR [visible|gone] [TIMEOUT]
+bool parseWaitFor(const std::vector<std::string>& a, ScriptCommand* c, std::string* error) {
+    if (!parseSelectorWord(a[0], c, error)) {
+        return false;
+    }
+    size_t i = 1;
+    if (i < a.size() && (a[i] == "visible" || a[i] == "gone")) {
+        c->gone = a[i] == "gone";
+        ++i;
+    }
+    if (i < a.size() && !parseTimeout(a[i++], &c->timeout, error)) {
+        return false;
+    }
+    if (i < a.size()) {
+        *error = "expected 'visible', 'gone' or a timeout, not '" + a[i] + "'";
+        return false;
+    }
+    return true;
+}
+
+// [~] "TEXT" for expect-log and wait-log, from word `i` on; sets *next past the text.
+bool parseLogText(const std::vector<std::string>& a, ScriptCommand* c, size_t* next,
+                  std::string* error) {
+    size_t i = 0;
+    if (a.size() >= 2 && a[0] == "~") {
+        c->pattern = true;
+        i = 1;
+    }
+    c->name = a[i];
+    if (c->pattern && c->name.empty()) {
+        *error = "an empty pattern would match every line";
+        return false;
+    }
+    *next = i + 1;
+    return true;
+}
+
+bool parseBox(const std::string& word, double box[4], std::string* error) {
+    std::string spaced;
+    for (char ch : word) {
+        spaced += (ch == ',' || ch == '[' || ch == ']') ? ' ' : ch;
+    }
+    std::vector<std::string> parts;
+    std::string ignored;
+    splitWords(spaced, &parts, &ignored);
+    if (parts.size() != 4) {
+        *error = "a box is four numbers, \"MIN_X MIN_Y MAX_X MAX_Y\", not '" + word + "'";
+        return false;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        if (!parseReal(parts[i], -kMaxCoordinate, kMaxCoordinate, "box value", &box[i], error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// expect SELECTOR PROPERTY OP VALUE
+bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::string* error) {
+    if (!parseSelectorWord(a[0], c, error)) {
+        return false;
+    }
+    const PropertySpec* property = nullptr;
+    for (const PropertySpec& p : kProperties) {
+        property = a[1] == p.name ? &p : property;
+    }
+    if (property == nullptr) {
+        std::string names;
+        for (const PropertySpec& p : kProperties) {
+            names += (names.empty() ? "" : ", ") + std::string(p.name);
+        }
+        *error = "no property '" + a[1] + "' (one of " + names + ")";
+        return false;
+    }
+    c->property = property->name;
+    const OpSpec* op = nullptr;
+    for (const OpSpec& o : kOps) {
+        op = a[2] == o.word ? &o : op;
+    }
+    if (op == nullptr) {
+        *error = "no compare operator '" + a[2] + "' (==, !=, <, <=, >, >=, ~)";
+        return false;
+    }
+    c->op = op->op;
+    const bool ordered =
+        c->op != CompareOp::Equal && c->op != CompareOp::NotEqual && c->op != CompareOp::Like;
+    const ExpectedValue::Type type = property->type;
+    if ((ordered && type != ExpectedValue::Type::Number) ||
+        (c->op == CompareOp::Like && type != ExpectedValue::Type::Text)) {
+        *error = std::string("'") + op->word + "' does not compare " + property->name +
+                 (c->op == CompareOp::Like ? " (~ is for image, kind and class)"
+                                           : " (only numbers are ordered)");
+        return false;
+    }
+    c->expected.type = type;
+    const std::string& v = a[3];
+    switch (type) {
+        case ExpectedValue::Type::Number:
+            return parseReal(v, -1e12, 1e12, "value", &c->expected.number, error);
+        case ExpectedValue::Type::Bool:
+            return parseBool(v, &c->expected.flag, error);
+        case ExpectedValue::Type::Text:
+            c->expected.text = v;
+            return true;
+        case ExpectedValue::Type::Box:
+            return parseBox(v, c->expected.box, error);
+    }
+    return true;
+}
+
 bool knownScreenClass(const std::string& name) {
     const auto& classes = screenClasses();
     return std::find(classes.begin(), classes.end(), name) != classes.end();
@@ -233,13 +403,83 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
         case CommandKind::Up:
             return parseTouch(a, c, error);
         case CommandKind::Tap:
+            if (a.size() == 1) {
+                double ignored = 0;
+                std::string notNumber;
+                if (parseReal(a[0], -1e300, 1e300, "", &ignored, &notNumber)) {
+                    *error = "a single number is no selector (usage: tap X Y, or tap SELECTOR)";
+                    return false;
+                }
+                c->kind = CommandKind::TapNode;
+                return parseSelectorWord(a[0], c, error);
+            }
+            if (c->force) {
+                *error = "--force is for a tap by selector";
+                return false;
+            }
             return parsePoint(a[0], a[1], &c->from, error);
-        case CommandKind::TapImage:
+        case CommandKind::TapNode:
             c->name = a[0];
             c->count = 1;
-            return needName(a[0], "NAME", error) &&
-                   (a.size() < 2 || parseWhole(a[1], 1, std::numeric_limits<int32_t>::max(), "N",
+            if (!needName(a[0], "NAME", error) ||
+                (a.size() == 2 && !parseWhole(a[1], 1, kMaxSelectorIndex, "N", &c->count, error))) {
+                return false;
+            }
+            c->selector.pattern = a[0];
+            c->selector.index = static_cast<int>(c->count);
+            c->selector.written = a.size() == 2 ? a[0] + "[" + a[1] + "]" : a[0];
+            return true;
+        case CommandKind::WaitFor:
+            c->timeout = kDefaultWaitTimeout;
+            return parseWaitFor(a, c, error);
+        case CommandKind::WaitScene:
+            c->timeout = kDefaultWaitTimeout;
+            c->name = a[0];
+            if (!knownScreenClass(a[0])) {
+                *error = "no screen class '" + a[0] + "'";
+                return false;
+            }
+            return a.size() < 2 || parseTimeout(a[1], &c->timeout, error);
+        case CommandKind::WaitLog: {
+            c->timeout = kDefaultWaitTimeout;
+            size_t next = 0;
+            if (!parseLogText(a, c, &next, error)) {
+                return false;
+            }
+            if (next + 1 < a.size()) {
+                *error = "expected at most a timeout after the text";
+                return false;
+            }
+            return next >= a.size() || parseTimeout(a[next], &c->timeout, error);
+        }
+        case CommandKind::Expect:
+            return parseExpect(a, c, error);
+        case CommandKind::ExpectCount:
+            if (!parseSelectorWord(a[0], c, error)) {
+                return false;
+            }
+            if (c->selector.index != 0) {
+                *error = "expect-count counts every match; drop the [" +
+                         std::to_string(c->selector.index) + "]";
+                return false;
+            }
+            return parseWhole(a[1], 0, kMaxSelectorIndex, "N", &c->count, error);
+        case CommandKind::ExpectHost:
+            c->name = a[0];
+            c->count = -1;
+            return needName(a[0], "METHOD", error) &&
+                   (a.size() < 2 || parseWhole(a[1], 0, std::numeric_limits<int32_t>::max(), "N",
                                                &c->count, error));
+        case CommandKind::ExpectSound:
+            c->name = a[0];
+            return needName(a[0], "FILE", error);
+        case CommandKind::ExpectVolume:
+            c->name = a[0];
+            if (a[0] != "music" && a[0] != "effects") {
+                *error = "the channel is 'music' or 'effects', not '" + a[0] + "'";
+                return false;
+            }
+            return parseReal(a[1], 0, 1, "volume", &c->number, error);
         case CommandKind::Drag:
             return parsePoint(a[0], a[1], &c->from, error) &&
                    parsePoint(a[2], a[3], &c->to, error) &&
@@ -262,10 +502,21 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             return true;
         }
         case CommandKind::ExpectScene:
-        case CommandKind::ExpectLog:
             c->name = a[0];
             return true;
+        case CommandKind::ExpectLog: {
+            size_t next = 0;
+            if (!parseLogText(a, c, &next, error)) {
+                return false;
+            }
+            if (next < a.size()) {
+                *error = "expected only the text (quote a text with spaces)";
+                return false;
+            }
+            return true;
+        }
         case CommandKind::Launch:
+        case CommandKind::Restart:
         case CommandKind::Back:
         case CommandKind::Background:
         case CommandKind::Foreground:
@@ -288,6 +539,45 @@ std::string joinWords(const std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& expectProperties() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const PropertySpec& p : kProperties) {
+            out.emplace_back(p.name);
+        }
+        return out;
+    }();
+    return names;
+}
+
+bool isCheck(CommandKind kind) {
+    switch (kind) {
+        case CommandKind::ExpectScene:
+        case CommandKind::ExpectLog:
+        case CommandKind::ExpectKey:
+        case CommandKind::WaitFor:
+        case CommandKind::WaitScene:
+        case CommandKind::WaitLog:
+        case CommandKind::Expect:
+        case CommandKind::ExpectCount:
+        case CommandKind::ExpectHost:
+        case CommandKind::ExpectSound:
+        case CommandKind::ExpectVolume:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const char* compareOpWord(CompareOp op) {
+    for (const OpSpec& o : kOps) {
+        if (o.op == op) {
+            return o.word;
+        }
+    }
+    return "?";
+}
 
 bool splitWords(std::string_view line, std::vector<std::string>* words, std::string* error) {
     words->clear();
@@ -316,11 +606,22 @@ bool splitWords(std::string_view line, std::vector<std::string>* words, std::str
             }
         } else {
             while (i < line.size() && !isSpace(line[i])) {
-                if (line[i] == '"') {
+                if (line[i] != '"') {
+                    word += line[i++];
+                    continue;
+                }
+                // name="quoted value": the quoted part belongs to the word.
+                if (word.empty() || word.back() != '=') {
                     *error = "stray quote inside a word";
                     return false;
                 }
-                word += line[i++];
+                const size_t close = line.find('"', i + 1);
+                if (close == std::string_view::npos) {
+                    *error = "unterminated quote";
+                    return false;
+                }
+                word += line.substr(i + 1, close - i - 1);
+                i = close + 1;
             }
         }
         words->push_back(std::move(word));
@@ -408,7 +709,15 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
             fail("unknown command '" + words[0] + "'");
             continue;
         }
-        const std::vector<std::string> args(words.begin() + 1, words.end());
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        ScriptCommand command;
+        if (spec->kind == CommandKind::Tap || spec->kind == CommandKind::TapNode) {
+            const auto force = std::find(args.begin(), args.end(), kForce);
+            if (force != args.end()) {
+                command.force = true;
+                args.erase(force);
+            }
+        }
         const int n = static_cast<int>(args.size());
         if (n < spec->minArgs || n > spec->maxArgs) {
             fail("wrong number of words for '" + words[0] + "' (usage: " + spec->usage + ")");
@@ -419,7 +728,6 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
                  std::to_string(launchedAt) + " launches it)");
             continue;
         }
-        ScriptCommand command;
         command.kind = spec->kind;
         command.line = lineNo;
         command.text = joinWords(words);

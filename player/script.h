@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "player/selector.h"
 
 namespace player {
 
@@ -23,7 +24,7 @@ enum class CommandKind {
     Move,
     Up,
     Tap,
-    TapImage,
+    TapNode,  // tap SELECTOR, tap-image NAME [N]
     Drag,
     Back,
     Background,
@@ -34,6 +35,15 @@ enum class CommandKind {
     ExpectScene,
     ExpectLog,
     ExpectKey,
+    WaitFor,
+    WaitScene,
+    WaitLog,
+    Expect,
+    ExpectCount,
+    ExpectHost,
+    ExpectSound,
+    ExpectVolume,
+    Restart,
 };
 
 enum class HostMode { Present, Absent, Answer };
@@ -44,6 +54,19 @@ struct StoreValue {
     int intValue = 0;
     bool boolValue = false;
 };
+
+// The value an `expect SELECTOR PROPERTY OP VALUE` compares with.
+struct ExpectedValue {
+    enum class Type { Number, Bool, Text, Box };
+    Type type = Type::Number;
+    double number = 0;
+    bool flag = false;
+    std::string text;
+    double box[4] = {0, 0, 0, 0};
+};
+
+// How `expect` compares.
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like };
 
 // One parsed command. Only the fields its kind uses are set.
 struct ScriptCommand {
@@ -59,6 +82,15 @@ struct ScriptCommand {
     engine::Vec2 from, to;  // touch point (from); drag start and end
     bool flag = false;      // reward thread
     StoreValue value;       // store-int, store-bool, expect-key
+
+    Selector selector;     // tap SELECTOR, tap-image, wait-for, expect, expect-count
+    bool force = false;    // a tap by selector without the cover check
+    bool gone = false;     // wait-for ... gone
+    bool pattern = false;  // expect-log ~ / wait-log ~: TEXT is a glob found anywhere in a line
+    double timeout = 0;    // waits: seconds of game time
+    std::string property;  // expect: the node property
+    CompareOp op = CompareOp::Equal;
+    ExpectedValue expected;  // expect: VALUE
 };
 
 struct Script {
@@ -78,11 +110,26 @@ inline constexpr double kMaxWaitSeconds = 3600;
 inline constexpr int64_t kMaxFrames = 216000;
 // Largest coordinate a script may give (engine points).
 inline constexpr double kMaxCoordinate = 1e6;
+// How long a wait-for, wait-scene or wait-log waits when the line names no timeout (seconds of
+// game time).
+inline constexpr double kDefaultWaitTimeout = 10;
+// Numbers of `expect` compare equal within this much (engine points, degrees, scale).
+inline constexpr double kExpectTolerance = 1e-3;
+
+// The properties `expect` can check, as the dump names them.
+const std::vector<std::string>& expectProperties();
+// The words of the compare operators: ==, !=, <, <=, >, >=, ~.
+const char* compareOpWord(CompareOp op);
+
+// The command checks something (expect-*, wait-for, wait-scene, wait-log): it has a verdict of
+// its own whether it holds or not.
+bool isCheck(CommandKind kind);
 
 ParseResult parseScript(std::string_view text, const std::string& fileName);
 
 // Splits one line into words: spaces and tabs separate, a word with spaces is written in double
-// quotes, '#' at the start of a word starts a comment. False with a message on a bad line.
+// quotes (also after a '=' inside a word: text="Rate This Game"), '#' at the start of a word
+// starts a comment. False with a message on a bad line.
 bool splitWords(std::string_view line, std::vector<std::string>* words, std::string* error);
 
 // A file name for a shot or dump inside the output folder: relative, not empty, no ".."

@@ -49,4 +49,51 @@ bool readTextFile(const std::string& path, const std::string& what, std::string*
     return true;
 }
 
+StreamedTextFile::~StreamedTextFile() {
+    std::string ignored;
+    close(&ignored);
+}
+
+bool StreamedTextFile::open(const std::string& path, const std::string& what, std::string* error) {
+    std::string ignored;
+    close(&ignored);
+    path_ = path;
+    what_ = what;
+    failed_ = false;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        *error = "cannot write " + what + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool StreamedTextFile::append(std::string_view bytes) {
+    if (file_ == nullptr || failed_) {
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fflush(file_) != 0) {
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+bool StreamedTextFile::close(std::string* error) {
+    if (file_ == nullptr) {
+        return true;
+    }
+    if (std::fflush(file_) != 0) {
+        failed_ = true;
+    }
+    if (std::fclose(file_) != 0) {
+        failed_ = true;
+    }
+    file_ = nullptr;
+    if (failed_) {
+        *error = "cannot write " + what_ + path_;
+    }
+    return !failed_;
+}
+
 }  // namespace player

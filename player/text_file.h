@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file reads of the player's inputs (scripts) and writes of its outputs (dumps,
 // recordings, the report page).
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace player {
 
@@ -14,5 +16,28 @@ bool writeTextFile(const std::string& path, const std::string& bytes, const std:
 // *error to "cannot read <what> <path>: <reason>" and returns false.
 bool readTextFile(const std::string& path, const std::string& what, std::string* bytes,
                   std::string* error);
+
+// A text file written as it goes: every append reaches the file (the process's buffers are
+// flushed) before it returns, so a process that is killed loses nothing it appended.
+class StreamedTextFile {
+public:
+    StreamedTextFile() = default;
+    ~StreamedTextFile();
+    StreamedTextFile(const StreamedTextFile&) = delete;
+    StreamedTextFile& operator=(const StreamedTextFile&) = delete;
+
+    // Creates (truncates) `path`. On failure sets *error to "cannot write <what> <path>: why".
+    bool open(const std::string& path, const std::string& what, std::string* error);
+    bool isOpen() const { return file_ != nullptr; }
+    // Appends and flushes; false (and from then on) once a write failed.
+    bool append(std::string_view bytes);
+    // Closes; false with a message when any write failed.
+    bool close(std::string* error);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_, what_;
+    bool failed_ = false;
+};
 
 }  // namespace player

@@ -5,12 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "player/render_font.h"
-#include "player/text_file.h"
-#include "player/trace.h"
 
 namespace player {
 
@@ -78,75 +74,6 @@ bool drawCell(cairo_t* cr, const std::string& outDir, const ShotRecord& shot, do
     cairo_set_source_rgb(cr, 0.7, 0.7, 0.7);
     caption(cr, x, y + kThumbHeight + 29, shot.file, 10);
     return ok;
-}
-
-std::string htmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : validUtf8(text)) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-// A relative URL for a file path: every byte outside the unreserved set and '/' percent-encoded.
-std::string urlPath(const std::string& path) {
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
-// Where the page finds a shot: the shot's path relative to the page's folder.
-std::string shotUrl(const std::string& outDir, const std::string& htmlPath,
-                    const std::string& file) {
-    std::error_code ec;
-    const fs::path shot = fs::absolute(fs::path(outDir) / file, ec);
-    const fs::path page = fs::absolute(fs::path(htmlPath), ec).parent_path();
-    fs::path rel =
-        ec ? fs::path(file) : shot.lexically_normal().lexically_relative(page.lexically_normal());
-    if (rel.empty()) {
-        rel = file;
-    }
-    return urlPath(rel.generic_string());
-}
-
-void writeEvents(std::ostream& out, const std::vector<TraceEvent>& events, size_t from, size_t to) {
-    if (from >= to) {
-        out << "<p class=\"none\">no events</p>\n";
-        return;
-    }
-    out << "<ol class=\"events\" start=\"" << from + 1 << "\">\n";
-    for (size_t i = from; i < to; ++i) {
-        out << "<li class=\"" << htmlEscape(events[i].type()) << "\"><code>"
-            << htmlEscape(traceLine(events[i])) << "</code></li>\n";
-    }
-    out << "</ol>\n";
 }
 
 }  // namespace
@@ -218,44 +145,6 @@ bool writeContactSheet(const std::string& outDir, const std::vector<ShotRecord>&
         return false;
     }
     return true;
-}
-
-bool writeReport(const std::string& outDir, const std::vector<ShotRecord>& shots,
-                 const std::vector<TraceEvent>& events, const std::string& htmlPath,
-                 std::string* error) {
-    std::ostringstream out;
-    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        << "<title>Vellumire tour</title>\n<style>\n"
-        << "body{font-family:sans-serif;background:#f4f4f6;margin:1em}\n"
-        << "table{border-collapse:collapse}\n"
-        << "td{vertical-align:top;border-bottom:1px solid #ccc;padding:8px}\n"
-        << "td.shot{width:400px}\nimg{max-width:384px;border:1px solid #888}\n"
-        << "code{font-size:12px;white-space:pre-wrap;word-break:break-all}\n"
-        << "li.scene code{font-weight:bold}\nli.expect code{color:#06c}\n"
-        << "</style>\n</head>\n<body>\n<h1>Vellumire tour</h1>\n"
-        << "<p>" << shots.size() << " shots, " << events.size() << " trace events.</p>\n"
-        << "<table>\n";
-    size_t from = 0;
-    for (const ShotRecord& shot : shots) {
-        const size_t to = std::clamp(shot.eventCount, from, events.size());
-        out << "<tr>\n<td class=\"shot\"><img src=\""
-            << htmlEscape(shotUrl(outDir, htmlPath, shot.file)) << "\" alt=\""
-            << htmlEscape(shot.file) << "\"><br>\n<b>" << htmlEscape(shot.file) << "</b><br>\n"
-            << htmlEscape(timeText(shot.t) + ", frame " + std::to_string(shot.frame) + ", " +
-                          shot.scene)
-            << "</td>\n<td>\n";
-        writeEvents(out, events, from, to);
-        out << "</td>\n</tr>\n";
-        from = to;
-    }
-    if (from < events.size()) {
-        out << "<tr>\n<td class=\"shot\"><b>after the last shot</b></td>\n<td>\n";
-        writeEvents(out, events, from, events.size());
-        out << "</td>\n</tr>\n";
-    }
-    out << "</table>\n</body>\n</html>\n";
-
-    return writeTextFile(htmlPath, out.str(), "", error);
 }
 
 }  // namespace player

@@ -1,12 +1,9 @@
 #pragma once
-// What the demo tour leaves behind besides the trace and the shots: a contact sheet of the shots
-// and an HTML report that sets each shot beside the trace events that led to it.
+// The contact sheet of a run's shots: a grid of thumbnails with their times and scenes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "player/driver.h"
 
 namespace player {
 
@@ -31,11 +28,4 @@ SheetBox contactSheetSize(size_t count);
 // and the result is false with a message naming it.
 bool writeContactSheet(const std::string& outDir, const std::vector<ShotRecord>& shots,
                        const std::string& pngPath, std::string* error);
-// An HTML page that sets each shot (an img of its file, relative to the page) beside the trace
-// events recorded after the previous shot and up to it; the events after the last shot close
-// the page. Every text is HTML-escaped.
-bool writeReport(const std::string& outDir, const std::vector<ShotRecord>& shots,
-                 const std::vector<TraceEvent>& events, const std::string& htmlPath,
-                 std::string* error);
-
 }  // namespace player

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "player/report_page.h"
 #include "player/runner.h"
 #include "player/script.h"
 #include "player/tour_report.h"
@@ -78,7 +79,6 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
     const bool showProgress = console.outIsTerminal && !traceOnStdout;
     RunHooks hooks;
     hooks.messages = &console.err;
-    hooks.keepEvents = true;  // the report sets the events beside the shots
     if (showProgress) {
         hooks.progress = [&console](size_t i, size_t n, const ScriptCommand& c) {
             // Appended piece by piece: a literal + std::string&& chain trips GCC 12's false
@@ -105,8 +105,12 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
     const std::string sheet = (fs::path(options.outDir) / "tour.png").string();
     const std::string report = (fs::path(options.outDir) / "report.html").string();
     std::string error;
+    ReportPage page;
+    page.title = "Vellumire tour";
+    page.tracePath = result.tracePath;
+    page.media.push_back({ReportMedia::Kind::Image, "tour.png", "contact sheet of the shots"});
     if (!writeContactSheet(options.outDir, result.shots, sheet, &error) ||
-        !writeReport(options.outDir, result.shots, result.events, report, &error)) {
+        !writeReportPage(options.outDir, page, result.record, report, &error)) {
         console.err << "vellumire: " << error << "\n";
         return 2;
     }

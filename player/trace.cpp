@@ -35,6 +35,12 @@ double traceNumber(double v) {
     return stableNumber(v);
 }
 
+std::string numberText(double v) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, traceNumber(v));
+    return std::string(text, written.ptr);
+}
+
 nlohmann::ordered_json stableNumbers(const nlohmann::ordered_json& value) {
     if (value.is_number_float()) {
         return traceNumber(value.get<double>());
@@ -249,6 +255,12 @@ void TraceWriter::write(const TraceEvent& event) {
 void TraceWriter::writeLine() {
     line_ += '\n';
     if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) {
+        failed_ = true;
+    }
+}
+
+void TraceWriter::flush() {
+    if (file_ != nullptr && std::fflush(file_) != 0) {
         failed_ = true;
     }
 }

@@ -22,6 +22,8 @@ double shortestOf(float v);
 // How a number is written into a trace or dump: a value that is exactly a float (every engine
 // coordinate, scale and volume) by shortestOf, any other double by stableNumber.
 double traceNumber(double v);
+// A number as messages and reports write it: traceNumber's value, shortest ("374.24", "3").
+std::string numberText(double v);
 // A copy of `value` with every floating-point number in it passed through traceNumber.
 nlohmann::ordered_json stableNumbers(const nlohmann::ordered_json& value);
 
@@ -58,6 +60,8 @@ public:
     // Writes the event's line at once, through one reused buffer.
     void write(const Event& event);
     void write(const TraceEvent& event);
+    // Hands what is written so far to the system, so a process killed later loses none of it.
+    void flush();
     // Flushes and closes; false with a message when any write failed.
     bool close(std::string* error);
 

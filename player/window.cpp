@@ -168,7 +168,7 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         std::cerr << "vellumire play: " << error << "\n";
         return 2;
     }
-    std::cout << kHelp << "\n";
+    std::cout << kHelp << "\n" << session.whereText() << std::flush;
 
     const uint64_t ticksPerFrame = SDL_GetPerformanceFrequency() / kFramesPerSecond;
     uint64_t deadline = SDL_GetPerformanceCounter();
@@ -210,6 +210,8 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         std::cerr << "vellumire play: " << error << "\n";
         return 2;
     }
+    std::cout << "vellumire play: " << session.framesRun() << " frames; written:\n"
+              << session.whereText();
     return shown ? 0 : 2;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/panel_items.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/menu.h"
@@ -161,8 +162,8 @@ TEST_F(MakeupItemsTest, ALockedItemAsksForAVideoAndChangesNothingElse) {
 TEST_F(MakeupItemsTest, HairAndEarringStartOnLockedItemsAndShowThem) {
     EXPECT_EQ(mk()->useSprite(C::Hair)->getImage(), "makeupHair 10_Use.png");
     EXPECT_EQ(mk()->useSprite(C::Earring)->getImage(), "Earing 10_Use.png");
-    EXPECT_FALSE(Makeup_screen_playarea::unlocked(C::Hair));
-    EXPECT_FALSE(Makeup_screen_playarea::unlocked(C::Earring));
+    EXPECT_FALSE(panel_items::unlocked("makeuphair"));
+    EXPECT_FALSE(panel_items::unlocked("makeupearing"));
 }
 
 struct RewardCase {

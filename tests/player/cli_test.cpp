@@ -198,7 +198,14 @@ TEST_F(CliRunTest, AMissingScriptOrAnUnwritableStoreIsAnError) {
 TEST_F(CliRunTest, FailedExpectsAreToldAndGiveExitOne) {
     EXPECT_EQ(runCliWith("launch\nexpect-scene HelloWorld\nexpect-scene Loading_Screen\n"), 1);
     EXPECT_NE(err_.str().find("s.txt:2: expect-scene HelloWorld"), std::string::npos) << err_.str();
-    EXPECT_NE(out_.str().find("1 expects held, 1 failed"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("0 expects held, 1 failed, 1 not run"), std::string::npos)
+        << out_.str();
+    EXPECT_NE(err_.str().find("stopped at the first failure"), std::string::npos) << err_.str();
+    // --keep-going runs every line.
+    EXPECT_EQ(runCliWith("launch\nexpect-scene HelloWorld\nexpect-scene Loading_Screen\n",
+                         {"--keep-going"}),
+              1);
+    EXPECT_NE(out_.str().find("1 expects held, 1 failed;"), std::string::npos) << out_.str();
 }
 
 // Runs the real program through the shell; returns its exit status.

@@ -26,7 +26,7 @@ protected:
     RunResult run(const std::string& text, const fs::path& out = {}) {
         const ParseResult parsed = parseScript(text, "test.txt");
         EXPECT_TRUE(parsed.ok()) << (parsed.errors.empty() ? "" : parsed.errors.front());
-        Options options;
+        Options options = base_;
         options.outDir = (out.empty() ? dir_.path() : out).string();
         messages_.str("");
         RunHooks hooks;
@@ -47,6 +47,7 @@ protected:
 
     player_test::TempDir dir_;
     std::ostringstream messages_;
+    Options base_;  // what every run starts from (the output folder aside)
 };
 
 TEST_F(RunnerTest, LaunchWritesTheFirstRunKeysAndTheEndEventHoldsThem) {
@@ -119,16 +120,15 @@ TEST_F(RunnerTest, AFailingExpectGivesExitOneAndSaysWhy) {
     const struct {
         const char* script;
         int line;
-        const char* reason;
+        const char* found;
     } cases[] = {
-        {"launch\nexpect-scene HelloWorld\n", 2, "the running scene is 'Loading_Screen'"},
+        {"launch\nexpect-scene HelloWorld\n", 2, "scene \"Loading_Screen\""},
         {"launch\nexpect-key temp 2\n", 2, "the store holds int 1"},
         {"launch\nexpect-key temp true\n", 2, "the store holds int 1"},
         {"launch\nexpect-key makeuplens true\n", 2, "the store holds bool false"},
-        {"launch\nexpect-key no_such_key 0\n", 2, "the store has no key 'no_such_key'"},
-        {"launch\n\nexpect-log \"no such line\"\n", 3, "no such log line"},
-        {"goto HelloWorld\nframes 1\ntap-image no-such-image.png 2\n", 3,
-         "no node number 2 showing 'no-such-image.png'"},
+        {"launch\nexpect-key no_such_key 0\n", 2, "the store has no key no_such_key"},
+        {"launch\n\nexpect-log \"no such line\"\n", 3, "last log line \"native_app_init\""},
+        {"goto HelloWorld\nframes 1\ntap-image no-such-image.png 2\n", 3, "0 on the screen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -140,16 +140,17 @@ TEST_F(RunnerTest, AFailingExpectGivesExitOneAndSaysWhy) {
         EXPECT_EQ(expects[0].fields["ok"], false);
         const std::string what = expects[0].fields.value("what", "");
         EXPECT_EQ(what.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << what;
-        EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+        const std::string found = expects[0].fields.value("found", "");
+        EXPECT_NE(found.find(c.found), std::string::npos) << found;
         EXPECT_NE(messages_.str().find("test.txt:" + std::to_string(c.line) + ": "),
                   std::string::npos)
             << messages_.str();
-        // The run goes on to its end.
         EXPECT_EQ(r.events.back().type(), "end");
     }
 }
 
 TEST_F(RunnerTest, ExpectLogLooksOnlyAfterTheLastOneThatHeld) {
+    base_.keepGoing = true;
     const RunResult r =
         run("launch\nback\nexpect-log \"You pressed back button\"\n"
             "expect-log \"You pressed back button\"\n"
@@ -314,10 +315,19 @@ TEST_F(RunnerTest, StoreAndHostCommandsPrepareTheLaunch) {
     EXPECT_EQ(answered.exitCode, 0) << messages_.str();
 }
 
-TEST_F(RunnerTest, TheSettingsFileInTheOutputFolderPersistsBetweenRuns) {
-    ASSERT_EQ(run("launch\n").exitCode, 0);
-    const RunResult second = run("launch\nexpect-key temp 1\n");
-    EXPECT_EQ(second.exitCode, 0);
+TEST_F(RunnerTest, EveryRunStartsFromAnEmptyStoreUnlessOneIsNamed) {
+    // An unlock saved by one run into a folder does not reach the next run into it.
+    ASSERT_EQ(run("store-int chack_lock_level 2\nlaunch\n").exitCode, 0);
+    const RunResult fresh = run("launch\nexpect-key temp 1\n");
+    EXPECT_EQ(fresh.exitCode, 0) << messages_.str();
+    EXPECT_FALSE(ofType(fresh, "store").empty()) << "the first-run keys are written again";
+    EXPECT_NE(run("expect-key chack_lock_level 2\n").exitCode, 0) << "the unlock leaked";
+
+    // A settings file named on purpose is kept from run to run.
+    base_.storePath = dir_ / "kept.txt";
+    ASSERT_EQ(run("store-int chack_lock_level 2\nlaunch\n").exitCode, 0);
+    const RunResult second = run("launch\nexpect-key chack_lock_level 2\n");
+    EXPECT_EQ(second.exitCode, 0) << messages_.str();
     EXPECT_TRUE(ofType(second, "store").empty()) << "a later launch writes no key";
 }
 
@@ -340,6 +350,7 @@ TEST_F(RunnerTest, ShotsAreWrittenAndRecorded) {
 }
 
 TEST_F(RunnerTest, AShotThatCannotBeWrittenFailsTheRun) {
+    base_.keepGoing = true;
     player_test::writeFile(dir_.path() / "blocker", "a file, not a folder");
     const RunResult r = run("launch\nshot blocker/a.png\ndump blocker/b.json\n");
     EXPECT_EQ(r.exitCode, 1);

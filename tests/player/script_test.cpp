@@ -79,11 +79,11 @@ const GoodCase kGood[] = {
     {.line = "up 1 0 0", .kind = CommandKind::Up, .count = 1},
     {.line = "tap 384 200", .kind = CommandKind::Tap, .from = {384, 200}},
     {.line = "tap-image \"Play Button.png\"",
-     .kind = CommandKind::TapImage,
+     .kind = CommandKind::TapNode,
      .name = "Play Button.png",
      .count = 1},
     {.line = "tap-image Bird-1.png 3",
-     .kind = CommandKind::TapImage,
+     .kind = CommandKind::TapNode,
      .name = "Bird-1.png",
      .count = 3},
     {.line = "drag 10 20 30 40 5",
@@ -151,7 +151,7 @@ struct BadCase {
 
 const BadCase kBad[] = {
     {"jump 1 2", 1, "unknown command 'jump'"},
-    {"tap 1", 1, "wrong number of words"},
+    {"tap 1", 1, "a single number is no selector"},
     {"tap 1 2 3", 1, "wrong number of words"},
     {"launch now", 1, "wrong number of words"},
     {"frames -1", 1, "out of range (0 to 216000)"},

@@ -1,4 +1,4 @@
-// The contact sheet and the HTML report of a tour.
+// The contact sheet of a run's shots.
 #include <gtest/gtest.h>
 
 #include "player/render_font.h"
@@ -20,12 +20,6 @@ player::ShotRecord shot(const std::string& file, double t, const std::string& sc
     r.scene = scene;
     r.eventCount = eventCount;
     return r;
-}
-
-player::TraceEvent logEvent(const std::string& text) {
-    player::TraceEvent e;
-    e.fields = {{"type", "log"}, {"tag", "game"}, {"text", text}};
-    return e;
 }
 
 TEST(ContactSheet, EveryShotIsAThumbnailInItsCell) {
@@ -86,56 +80,6 @@ TEST(ContactSheet, AMissingShotIsMarkedAndReported) {
     EXPECT_FALSE(
         player::writeContactSheet(dir.path().string(), {}, dir.file("nope/tour.png"), &error));
     EXPECT_NE(error.find("nope/tour.png"), std::string::npos) << error;
-}
-
-TEST(Report, SetsEachShotBesideTheEventsThatLedToIt) {
-    TempDir dir;
-    const std::vector<player::TraceEvent> events = {logEvent("first"), logEvent("second"),
-                                                    logEvent("third"), logEvent("fourth")};
-    const std::vector<player::ShotRecord> shots = {shot("one.png", 1, "Loading_Screen", 2),
-                                                   shot("two shots/2 & 3.png", 2, "HelloWorld", 3)};
-    std::string error;
-    ASSERT_TRUE(
-        player::writeReport(dir.path().string(), shots, events, dir.file("report.html"), &error))
-        << error;
-    const std::string html = render_test::readFile(dir.file("report.html"));
-    const size_t img1 = html.find("<img src=\"one.png\"");
-    const size_t img2 = html.find("<img src=\"two%20shots/2%20%26%203.png\"");
-    const size_t after = html.find("after the last shot");
-    ASSERT_NE(img1, std::string::npos) << html;
-    ASSERT_NE(img2, std::string::npos) << html;
-    ASSERT_NE(after, std::string::npos) << html;
-    const size_t first = html.find("first"), second = html.find("second");
-    const size_t third = html.find("third"), fourth = html.find("fourth");
-    EXPECT_TRUE(img1 < first && first < second && second < img2) << html;
-    EXPECT_TRUE(img2 < third && third < after && after < fourth) << html;
-    EXPECT_NE(html.find("2 &amp; 3.png"), std::string::npos) << "the caption is escaped";
-}
-
-TEST(Report, EscapesEveryText) {
-    TempDir dir;
-    const std::vector<player::TraceEvent> events = {
-        logEvent("<script>alert('x')</script> & \"quoted\""), logEvent("bad \xff byte")};
-    const std::vector<player::ShotRecord> shots = {shot("<b>.png", 0, "<i>scene</i>", 2)};
-    std::string error;
-    ASSERT_TRUE(
-        player::writeReport(dir.path().string(), shots, events, dir.file("report.html"), &error))
-        << error;
-    const std::string html = render_test::readFile(dir.file("report.html"));
-    EXPECT_EQ(html.find("<script>"), std::string::npos);
-    EXPECT_EQ(html.find("<b>.png"), std::string::npos);
-    EXPECT_EQ(html.find("<i>scene"), std::string::npos);
-    EXPECT_NE(html.find("&lt;script&gt;alert("), std::string::npos) << html;
-    EXPECT_NE(html.find("&lt;i&gt;scene&lt;/i&gt;"), std::string::npos) << html;
-    EXPECT_EQ(player::validUtf8(html), html) << "the page is valid UTF-8";
-}
-
-TEST(Report, APageThatCannotBeWrittenIsAnError) {
-    TempDir dir;
-    std::string error;
-    EXPECT_FALSE(
-        player::writeReport(dir.path().string(), {}, {}, dir.file("no/report.html"), &error));
-    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "player/run_record.h"
+
+#include <algorithm>
+
+#include "player/trace.h"
+
+namespace player {
+
+std::string eventText(const Event& e) {
+    const std::string line = traceLine(e);
+    const size_t type = line.find("\"type\":");
+    return type == std::string::npos ? line : "{" + line.substr(type);
+}
+
+StepRecord& RunRecorder::current() {
+    if (!inStep_) {
+        // Events outside any line (the run's start and end) gather in a row of their own.
+        if (record_.steps.empty() || record_.steps.back().line != 0 ||
+            record_.steps.back().verdict != Verdict::None) {
+            StepRecord row;
+            row.text = record_.steps.empty() ? "(start)" : "(end of the run)";
+            row.startT = now();
+            record_.steps.push_back(std::move(row));
+            folded_.clear();
+        }
+    }
+    return record_.steps.back();
+}
+
+void RunRecorder::beginStep(int line, const std::string& text, bool isCheck) {
+    StepRecord step;
+    step.line = line;
+    step.isCheck = isCheck;
+    step.text = text;
+    step.startT = step.endT = now();
+    record_.steps.push_back(std::move(step));
+    folded_.clear();
+    inStep_ = true;
+}
+
+void RunRecorder::mark(TimelineMark::Kind kind, double t, std::string label) {
+    if (record_.marks.size() >= kMaxTimelineMarks) {
+        ++record_.droppedMarks;
+        return;
+    }
+    record_.marks.push_back({kind, t, std::move(label)});
+}
+
+void RunRecorder::event(const Event& e) {
+    lastT_ = e.t;
+    const double t = now();
+    StepRecord& step = current();
+    step.endT = t;
+    ++step.eventCount;
+    const std::string type(e.type);
+    std::string text = eventText(e);
+    const auto found = folded_.find(text);
+    if (found != folded_.end() && step.events[found->second].lastFrame != e.frame) {
+        FoldedEvent& f = step.events[found->second];
+        ++f.count;
+        f.lastT = t;
+        f.lastFrame = e.frame;
+    } else if (step.events.size() < kMaxFoldedPerStep) {
+        folded_[text] = step.events.size();
+        step.events.push_back({type, std::move(text), 1, t, t, e.frame, e.frame});
+    } else {
+        ++step.droppedKinds;
+    }
+
+    if (type == "scene") {
+        if (!record_.scenes.empty()) {
+            record_.scenes.back().end = t;
+        }
+        record_.scenes.push_back({std::string(e.text("name")), t, t});
+    } else if (type == "effect" || type == "music") {
+        mark(TimelineMark::Kind::Sound, t, type + " " + std::string(e.text("file")));
+    } else if (type == "host") {
+        const std::string method(e.text("method"));
+        // A method asked on every frame is one mark for the whole run of frames.
+        const bool continues = method == lastHostMethod_ && e.frame <= lastHostFrame_ + 1;
+        lastHostMethod_ = method;
+        lastHostFrame_ = e.frame;
+        if (!continues) {
+            mark(TimelineMark::Kind::Host, t, "host " + method);
+        }
+    } else if (type == "touch" && e.text("phase") == "began") {
+        mark(TimelineMark::Kind::Touch, t, "touch");
+    } else if (type == "shot") {
+        const std::string file(e.text("file"));
+        mark(TimelineMark::Kind::Shot, t, "shot " + file);
+        step.shots.push_back(file);
+    }
+}
+
+void RunRecorder::endStep(Verdict verdict, const std::string& expected, const std::string& found) {
+    StepRecord& step = current();
+    step.verdict = verdict;
+    step.expected = expected;
+    step.found = found;
+    step.endT = std::max(step.endT, now());
+    if (verdict == Verdict::Passed) {
+        ++record_.passed;
+    } else if (verdict == Verdict::Failed) {
+        ++record_.failed;
+        mark(TimelineMark::Kind::Failure, now(), "line " + std::to_string(step.line));
+    }
+    inStep_ = false;
+}
+
+void RunRecorder::skipped(int line, const std::string& text, bool isCheck) {
+    StepRecord step;
+    step.line = line;
+    step.isCheck = isCheck;
+    step.text = text;
+    step.verdict = Verdict::Skipped;
+    step.startT = step.endT = now();
+    record_.steps.push_back(std::move(step));
+    ++record_.skipped;
+}
+
+void RunRecorder::restart() {
+    if (!record_.scenes.empty()) {
+        record_.scenes.back().end = now();
+        // The new process shows no scene until it runs one.
+        record_.scenes.push_back({"", now(), now()});
+    }
+    mark(TimelineMark::Kind::Restart, now(), "restart");
+    offset_ = now();
+    lastT_ = 0;
+    lastHostMethod_.clear();
+}
+
+RunRecord RunRecorder::finish() {
+    inStep_ = false;
+    record_.totalTime = now();
+    if (!record_.scenes.empty()) {
+        record_.scenes.back().end = now();
+    }
+    std::erase_if(record_.scenes, [](const SceneBand& b) { return b.scene.empty(); });
+    return std::move(record_);
+}
+
+}  // namespace player

@@ -1,0 +1,101 @@
+#pragma once
+// What a run leaves for its report: one step per script line with its verdict and the events it
+// caused (repeated events folded into one line with a count), the scenes as bands of time and
+// marks for sounds, host calls, touches, shots and failures. Everything is bounded, so an hour of
+// frames costs no more than its distinct events.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "player/event.h"
+
+namespace player {
+
+enum class Verdict { None, Passed, Failed, Skipped };
+
+// Events of one step that print the same (time and frame aside) and come in different frames,
+// folded into one; repeats within one frame stay rows of their own, in order.
+struct FoldedEvent {
+    std::string type;
+    std::string text;  // the trace line without "t" and "frame"
+    int count = 0;
+    double firstT = 0, lastT = 0;  // time on the run's timeline
+    uint64_t firstFrame = 0, lastFrame = 0;
+};
+
+struct StepRecord {
+    int line = 0;      // script line; 0 for the run's closing row
+    std::string text;  // the command as written
+    Verdict verdict = Verdict::None;
+    bool isCheck = false;         // a check or wait: a test case of its own in a JUnit result
+    std::string expected, found;  // set for checks, and for commands that failed
+    double startT = 0, endT = 0;  // on the run's timeline
+    std::vector<FoldedEvent> events;
+    size_t eventCount = 0;           // events the step caused, folded or not
+    size_t droppedKinds = 0;         // distinct events beyond the step's limit
+    std::vector<std::string> shots;  // shot files (inside the output folder) the step took
+};
+
+struct SceneBand {
+    std::string scene;
+    double start = 0, end = 0;
+};
+
+struct TimelineMark {
+    enum class Kind { Sound, Host, Touch, Shot, Failure, Restart };
+    Kind kind = Kind::Sound;
+    double t = 0;
+    std::string label;
+};
+
+struct RunRecord {
+    std::string scriptName;
+    std::vector<StepRecord> steps;
+    std::vector<SceneBand> scenes;
+    std::vector<TimelineMark> marks;
+    size_t droppedMarks = 0;
+    double totalTime = 0;  // length of the run's timeline (every process's clock end to end)
+    int passed = 0, failed = 0, skipped = 0;
+};
+
+// Distinct events kept per step, and timeline marks per run.
+inline constexpr size_t kMaxFoldedPerStep = 200;
+inline constexpr size_t kMaxTimelineMarks = 5000;
+
+class RunRecorder {
+public:
+    explicit RunRecorder(std::string scriptName) { record_.scriptName = std::move(scriptName); }
+
+    void beginStep(int line, const std::string& text, bool isCheck);
+    // An event of the running process.
+    void event(const Event& e);
+    // The step's outcome; a failure also puts a mark on the timeline.
+    void endStep(Verdict verdict, const std::string& expected, const std::string& found);
+    // A line that did not run because an earlier one failed.
+    void skipped(int line, const std::string& text, bool isCheck);
+    // The process ends here and a new one starts with its clock at 0.
+    void restart();
+    // Closes the scene band and the last row; the record is then complete.
+    RunRecord finish();
+
+    double now() const { return offset_ + lastT_; }
+
+private:
+    StepRecord& current();
+    void mark(TimelineMark::Kind kind, double t, std::string label);
+
+    RunRecord record_;
+    bool inStep_ = false;
+    std::unordered_map<std::string, size_t> folded_;  // text -> index in the step's events
+    double offset_ = 0;  // timeline time at which the running process started
+    double lastT_ = 0;   // the running process's clock at its last event
+    std::string lastHostMethod_;
+    uint64_t lastHostFrame_ = 0;
+};
+
+// A trace line without its time and frame: what folds events together.
+std::string eventText(const Event& e);
+
+}  // namespace player

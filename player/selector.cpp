@@ -1,0 +1,184 @@
+#include "player/selector.h"
+
+#include <charconv>
+#include <limits>
+
+#include "app/screen.h"
+#include "engine/layer.h"
+#include "engine/menu.h"
+#include "engine/node.h"
+#include "player/scene_query.h"
+#include "player/trace.h"
+
+namespace player {
+
+namespace {
+
+constexpr std::string_view kTagPrefix = "tag=";
+constexpr std::string_view kTextPrefix = "text=";
+constexpr std::string_view kClassPrefix = "class=";
+constexpr std::string_view kImagePrefix = "image=";
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+bool knownClass(const std::string& name) {
+    for (const std::string& c : screenClasses()) {
+        if (c == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Splits a trailing "[N]" off `body`. False with a message when the brackets hold no good N.
+bool splitIndex(std::string* body, int* index, std::string* error) {
+    if (body->empty() || body->back() != ']') {
+        return true;
+    }
+    const size_t open = body->rfind('[');
+    if (open == std::string::npos) {
+        return true;
+    }
+    const std::string digits = body->substr(open + 1, body->size() - open - 2);
+    int v = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
+    if (digits.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMaxSelectorIndex) {
+        *error = "[" + digits + "] is not a match number (1 to " +
+                 std::to_string(kMaxSelectorIndex) + ")";
+        return false;
+    }
+    *index = v;
+    body->resize(open);
+    return true;
+}
+
+}  // namespace
+
+bool globMatch(std::string_view pattern, std::string_view text) {
+    size_t p = 0, t = 0;
+    size_t star = std::string_view::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+bool parseSelector(const std::string& word, Selector* out, std::string* error) {
+    Selector s;
+    s.written = word;
+    std::string body = word;
+    if (!splitIndex(&body, &s.index, error)) {
+        return false;
+    }
+    if (startsWith(body, kTagPrefix)) {
+        s.kind = Selector::Kind::Tag;
+        const std::string digits = body.substr(kTagPrefix.size());
+        const char* end = digits.data() + digits.size();
+        const auto [ptr, ec] = std::from_chars(digits.data(), end, s.tag);
+        if (digits.empty() || ec != std::errc() || ptr != end) {
+            *error = "tag '" + digits + "' is not a whole number (" +
+                     std::to_string(std::numeric_limits<int>::min()) + " to " +
+                     std::to_string(std::numeric_limits<int>::max()) + ")";
+            return false;
+        }
+    } else if (startsWith(body, kTextPrefix)) {
+        s.kind = Selector::Kind::Text;
+        s.pattern = body.substr(kTextPrefix.size());
+    } else if (startsWith(body, kClassPrefix)) {
+        s.kind = Selector::Kind::Class;
+        s.pattern = body.substr(kClassPrefix.size());
+    } else if (startsWith(body, kImagePrefix)) {
+        s.pattern = body.substr(kImagePrefix.size());
+    } else {
+        s.kind = knownClass(body) ? Selector::Kind::Class : Selector::Kind::Image;
+        s.pattern = body;
+    }
+    if (s.kind != Selector::Kind::Tag && s.pattern.empty()) {
+        *error = "the selector '" + word + "' names nothing";
+        return false;
+    }
+    *out = std::move(s);
+    return true;
+}
+
+bool Selector::matches(const engine::Node& node) const {
+    switch (kind) {
+        case Kind::Tag:
+            return node.getTag() == tag;
+        case Kind::Text:
+            return node.kind() == engine::NodeKind::Label && globMatch(pattern, imageOf(node));
+        case Kind::Class: {
+            const std::string c = screenClassOf(node);
+            return !c.empty() && globMatch(pattern, c);
+        }
+        case Kind::Image:
+            return node.kind() != engine::NodeKind::Label && globMatch(pattern, imageOf(node));
+    }
+    return false;
+}
+
+std::vector<const engine::Node*> matchingNodes(const engine::Node& root, const Selector& selector) {
+    std::vector<const engine::Node*> out;
+    forEachInDrawOrder(root, [&](const engine::Node& node, int) {
+        if (selector.matches(node)) {
+            out.push_back(&node);
+        }
+    });
+    return out;
+}
+
+const engine::Node* touchTakerAt(const engine::Node& root, engine::Vec2 point) {
+    const engine::Node* top = nullptr;
+    forEachInDrawOrder(root, [&](const engine::Node& node, int) {
+        if (node.kind() != engine::NodeKind::MenuItem || node.getParent() == nullptr ||
+            node.getParent()->kind() != engine::NodeKind::Menu) {
+            return;
+        }
+        const auto& item = static_cast<const engine::MenuItem&>(node);
+        const auto& menu = static_cast<const engine::Menu&>(*node.getParent());
+        if (!item.isEnabled() || !item.isVisible() || !menu.isEnabled() || !menu.isRunning() ||
+            !isShown(menu)) {
+            return;
+        }
+        const engine::Size size = item.getContentSize();
+        if (engine::Rect(0, 0, size.width, size.height)
+                .containsPoint(item.convertToNodeSpace(point))) {
+            top = &node;  // later in draw order is on top
+        }
+    });
+    return top;
+}
+
+std::string describeNode(const engine::Node& node) {
+    std::string out = kindName(node);
+    const std::string image = imageOf(node);
+    const std::string screen = screenClassOf(node);
+    if (!image.empty()) {
+        out += " \"" + image + "\"";
+    } else if (!screen.empty()) {
+        out += " " + screen;
+    }
+    out += " (tag " + std::to_string(node.getTag()) + ")";
+    const engine::Vec2 c = boxCentre(node);
+    out += " at " + numberText(c.x) + ", " + numberText(c.y);
+    return out;
+}
+
+}  // namespace player
