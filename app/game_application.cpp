@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/design_space.h"
+#include "app/game_assets.h"
 #include "app/game_log.h"
 #include "app/game_state.h"
 #include "app/screen.h"
@@ -99,6 +100,7 @@ void GameApplication::applicationWillEnterForeground() {
 
 void native_app_init(void*) {
     engine::logf(gs::kInitLogTag, "%s", "native_app_init");
+    gs::installGameAssets();
     std::unique_ptr<GameApplication>& app = theApp();
     if (!app) {
         app = std::make_unique<GameApplication>();
@@ -114,8 +116,8 @@ void reset_process() {
     engine::Director::reset();
     engine::Audio::reset();
     engine::SettingsStore::reset();
-    engine::TextureCache::reset();
     engine::AssetPack::reset();
+    gs::installGameAssets();  // as the process had it from its start
     engine::seedRandom(1);
     gs::resetGlobals();
 }

@@ -32,7 +32,7 @@ bool Screen::init() {
     if (row_ == nullptr || row_->name[0] == '\0') {
         return false;
     }
-    setScreenClass(row_->name);
+    setName(row_->name);
     return true;
 }
 

@@ -24,7 +24,7 @@ endif()
 set(source "// Generated from assets/manifest.json by assets/embed_manifest.cmake; do not edit.
 #include <cstddef>
 
-namespace engine::manifest_data {
+namespace gs::manifest_data {
 
 extern const char* const kChunks[];
 extern const size_t kChunkCount;
@@ -33,9 +33,9 @@ const char* const kChunks[] = {
 ${pieces}};
 const size_t kChunkCount = ${count};
 
-}  // namespace engine::manifest_data
+}  // namespace gs::manifest_data
 ")
-# Rewrite only on change, so an unchanged manifest does not rebuild the engine.
+# Rewrite only on change, so an unchanged manifest does not rebuild anything.
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" old)
   if(old STREQUAL source)

@@ -8,16 +8,9 @@
 
 namespace engine {
 
-// The manifest text, split into pieces by the build (assets/embed_manifest.cmake).
-namespace manifest_data {
-extern const char* const kChunks[];
-extern const size_t kChunkCount;
-}  // namespace manifest_data
-
 namespace {
 
 using nlohmann::json;
-using AssetMap = std::map<std::string, AssetInfo>;
 
 constexpr int kFormat = 1;
 
@@ -310,17 +303,6 @@ private:
 };
 
 }  // namespace
-
-const std::string& builtInManifestText() {
-    static const std::string text = [] {
-        std::string all;
-        for (size_t i = 0; i < manifest_data::kChunkCount; ++i) {
-            all += manifest_data::kChunks[i];
-        }
-        return all;
-    }();
-    return text;
-}
 
 bool parseAssetManifest(std::string_view text, AssetMap* out, std::string* error) {
     out->clear();

@@ -1,7 +1,7 @@
 #pragma once
-// The placeholder asset manifest: a JSON text (assets/manifest.json, compiled into the program)
-// that lists every asset of the game with what the engine needs of it. assets/README.md
-// describes the format.
+// The placeholder asset manifest: a JSON text that lists every asset of a game with what the
+// engine needs of it (the game's own is assets/manifest.json). assets/README.md describes the
+// format.
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,12 +10,8 @@
 
 namespace engine {
 
-// The text of the built-in manifest.
-const std::string& builtInManifestText();
-
 // Fills `out` with every asset of the manifest, patterns expanded. False with a message naming
 // the offending entry when the text is not a valid manifest.
-bool parseAssetManifest(std::string_view text, std::map<std::string, AssetInfo>* out,
-                        std::string* error);
+bool parseAssetManifest(std::string_view text, AssetMap* out, std::string* error);
 
 }  // namespace engine

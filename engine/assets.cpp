@@ -58,13 +58,6 @@ bool insideRoot(const fs::path& path, const std::string& root) {
 
 }  // namespace
 
-AssetPack::AssetPack() {
-    std::string error;
-    if (!parseAssetManifest(builtInManifestText(), &builtIn_, &error)) {
-        logf(kTag, "built-in asset manifest: %s", error.c_str());
-    }
-}
-
 AssetPack* AssetPack::getInstance() {
     static AssetPack pack;
     return &pack;
@@ -80,6 +73,29 @@ void AssetPack::reset() {
         p->overrideRoot_.clear();
     }
     TextureCache::reset();
+}
+
+void AssetPack::setManifest(AssetMap assets) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        manifest_ = std::move(assets);
+        overrides_.clear();
+    }
+    TextureCache::reset();
+}
+
+bool AssetPack::loadManifest(std::string_view text, std::string* error) {
+    AssetMap assets;
+    if (!parseAssetManifest(text, &assets, error)) {
+        return false;
+    }
+    setManifest(std::move(assets));
+    return true;
+}
+
+bool AssetPack::hasManifest() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !manifest_.empty();
 }
 
 bool AssetPack::setOverrideFolder(const std::string& dir, std::string* error) {
@@ -142,13 +158,13 @@ const AssetPack::Override& AssetPack::resolveOverride(const std::string& name,
         *logLine = "real art outside the asset folder refused: " + name;
         return o;
     }
-    const auto builtIn = builtIn_.find(name);
+    const auto builtIn = manifest_.find(name);
     const std::optional<AssetKind> kind =
-        builtIn != builtIn_.end() ? std::optional(builtIn->second.kind) : kindFromName(name);
+        builtIn != manifest_.end() ? std::optional(builtIn->second.kind) : kindFromName(name);
     if (!kind) {
         return o;
     }
-    o.info = builtIn != builtIn_.end() ? builtIn->second : AssetInfo{};
+    o.info = builtIn != manifest_.end() ? builtIn->second : AssetInfo{};
     o.info.kind = *kind;
     o.info.realPath = file.string();
     std::string reason;
@@ -195,8 +211,8 @@ const AssetInfo* AssetPack::lookup(const std::string& name, std::string* logLine
             return nullptr;
         }
     }
-    const auto it = builtIn_.find(name);
-    return it != builtIn_.end() ? &it->second : nullptr;
+    const auto it = manifest_.find(name);
+    return it != manifest_.end() ? &it->second : nullptr;
 }
 
 const AssetInfo* AssetPack::peek(const std::string& name) const {
@@ -223,9 +239,10 @@ const AssetInfo* AssetPack::find(const std::string& name) const {
     return info;
 }
 
-std::set<std::string> AssetPack::builtInNames(AssetKind kind) const {
+std::set<std::string> AssetPack::manifestNames(AssetKind kind) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     std::set<std::string> names;
-    for (const auto& [name, info] : builtIn_) {
+    for (const auto& [name, info] : manifest_) {
         if (info.kind == kind) {
             names.insert(name);
         }

@@ -1,9 +1,10 @@
 #pragma once
 // The asset pack: resolves an asset name (image, sound, particle definition, font) to what the
-// engine needs of it. The built-in placeholder pack (the manifest in assets/, compiled into the
-// program) gives every asset the game names a size and a look; a folder of real art given at
-// start overrides it name by name. Names never escape the pack's root: an absolute name, a name
-// with a ".." component or a backslash is refused (treated as missing).
+// engine needs of it. The placeholder pack is a manifest the game hands over at start-up (the
+// engine carries none of its own); it gives every asset the game names a size and a look. A
+// folder of real art given at start overrides it name by name. Names never escape the pack's
+// root: an absolute name, a name with a ".." component or a backslash is refused (treated as
+// missing).
 //
 // A real-art file overrides the placeholder of its name: an image takes its size from the PNG
 // header (pixels as points) and keeps the placeholder's look; a sound or a font only has to
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/geometry.h"
 #include "engine/particles.h"
@@ -39,15 +41,27 @@ struct AssetInfo {
     std::string realPath;         // file in the real-art folder, "" for placeholders
 };
 
+// Every asset of a placeholder pack by name, patterns expanded.
+using AssetMap = std::map<std::string, AssetInfo>;
+
 class AssetPack {
 public:
     static AssetPack* getInstance();
-    // Back to the built-in placeholder pack only, and forgets which missing names were logged.
+    // Back to the placeholder pack only (no real-art folder), and forgets which missing names
+    // were logged. The manifest handed over at start-up stays, as it does for the process.
     static void reset();
+
+    // The placeholder pack: replaces any earlier one and forgets every resolved real-art file and
+    // texture (they point into it).
+    void setManifest(AssetMap assets);
+    // The same from a manifest text (assets/README.md has the format). False with a message, and
+    // the pack unchanged, when the text is not a valid manifest.
+    [[nodiscard]] bool loadManifest(std::string_view text, std::string* error);
+    bool hasManifest() const;
 
     // Real art overriding the placeholders name by name: <dir>/<name>. Returns false with a
     // message when the folder does not exist.
-    bool setOverrideFolder(const std::string& dir, std::string* error);
+    [[nodiscard]] bool setOverrideFolder(const std::string& dir, std::string* error);
     const std::string& overrideFolder() const { return overrideDir_; }
 
     // Null when the pack has no such asset (or the name is refused). The first miss of each
@@ -57,11 +71,11 @@ public:
     const AssetInfo* peek(const std::string& name) const;
     static bool isSafeName(const std::string& name);
 
-    // Every name of the built-in manifest, by kind.
-    std::set<std::string> builtInNames(AssetKind kind) const;
+    // Every name of the placeholder pack, by kind.
+    std::set<std::string> manifestNames(AssetKind kind) const;
 
 private:
-    AssetPack();
+    AssetPack() = default;
     // A name looked up in the real-art folder: no file (use the placeholder), a file in use, or a
     // file that cannot be used.
     struct Override {
@@ -71,7 +85,7 @@ private:
     const Override& resolveOverride(const std::string& name, std::string* logLine) const;
     const AssetInfo* lookup(const std::string& name, std::string* logLine) const;
 
-    std::map<std::string, AssetInfo> builtIn_;
+    AssetMap manifest_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, Override> overrides_;  // real-art files resolved on demand
     mutable std::set<std::string> missingLogged_;

@@ -25,11 +25,11 @@ std::unique_ptr<Scene> Scene::create() {
     return std::make_unique<Scene>();
 }
 
-std::string Scene::screenClass() const {
+std::string Scene::layerName() const {
     for (const auto& child : getChildren()) {
         if (const auto* layer = dynamic_cast<const Layer*>(child.get())) {
-            if (!layer->getScreenClass().empty()) {
-                return layer->getScreenClass();
+            if (!layer->getName().empty()) {
+                return layer->getName();
             }
         }
     }

@@ -14,8 +14,8 @@ public:
     Scene();
     static std::unique_ptr<Scene> create();
     NodeKind kind() const override { return NodeKind::Scene; }
-    // Screen class of the scene: that of its first child layer with a screen class, or "".
-    std::string screenClass() const;
+    // The name of the scene's first child layer that has one, or "".
+    std::string layerName() const;
 };
 
 // A full-window layer (content size = the window size when made, anchor (0.5, 0.5)). Its bottom
@@ -40,13 +40,13 @@ public:
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
 
-    // The game's class name of a screen layer ("" for plain layers); traces and dumps use it.
-    const std::string& getScreenClass() const { return screenClass_; }
-    void setScreenClass(std::string name) { screenClass_ = std::move(name); }
+    // A name the layer's owner gives it ("" for none); traces and dumps show it.
+    const std::string& getName() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
 
 private:
     EventListener* keypad_ = nullptr;
-    std::string screenClass_;
+    std::string name_;
 };
 
 // A layer of one colour, of the given size (a negative or non-finite size counts as 0 x 0).

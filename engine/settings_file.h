@@ -2,8 +2,8 @@
 // The text format of the settings file:
 //
 //   vellumire-settings 1
-//   int temp 1
-//   bool makeuplens false
+//   int level 3
+//   bool sound false
 //   crc32 89abcdef
 //
 // A header line with the format version, one line per key (type, key, value), and a last line

@@ -70,7 +70,7 @@ Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
             record("host", {{"found", found}, {"method", method}, {"sig", sig}});
         });
     engine::Director::getInstance()->setSceneHook([this](engine::Scene* scene) {
-        record("scene", {{"name", scene != nullptr ? scene->screenClass() : std::string()}});
+        record("scene", {{"name", scene != nullptr ? scene->layerName() : std::string()}});
     });
 }
 
@@ -226,7 +226,7 @@ engine::Scene* Driver::scene() const {
 
 std::string Driver::sceneName() const {
     engine::Scene* s = scene();
-    return s != nullptr ? s->screenClass() : "";
+    return s != nullptr ? s->layerName() : "";
 }
 
 double Driver::time() const {

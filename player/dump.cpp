@@ -44,7 +44,7 @@ nlohmann::ordered_json dumpNode(const engine::Node& node) {
 
 nlohmann::ordered_json dumpScene(const engine::Scene* scene) {
     nlohmann::ordered_json out;
-    out["scene"] = scene != nullptr ? scene->screenClass() : "";
+    out["scene"] = scene != nullptr ? scene->layerName() : "";
     out["root"] = scene != nullptr ? dumpNode(*scene) : nlohmann::ordered_json();
     return out;
 }

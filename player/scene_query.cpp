@@ -51,7 +51,7 @@ std::string screenClassOf(const engine::Node& node) {
     switch (node.kind()) {
         case engine::NodeKind::Layer:
         case engine::NodeKind::ColorLayer:
-            return static_cast<const engine::Layer&>(node).getScreenClass();
+            return static_cast<const engine::Layer&>(node).getName();
         default:
             return "";
     }

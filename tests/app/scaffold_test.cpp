@@ -71,7 +71,7 @@ protected:
     }
     static std::string running() {
         auto* scene = engine::Director::getInstance()->getRunningScene();
-        return scene != nullptr ? scene->screenClass() : "";
+        return scene != nullptr ? scene->layerName() : "";
     }
 };
 
@@ -415,7 +415,7 @@ TEST_P(OpeningTest, SetsWhatTheScreenRowSays) {
     const engine::Vec2 anchor = screen->getAnchorPoint();
     EXPECT_EQ(anchor.y, c.anchorTop ? 1.0f : 0.5f);
     EXPECT_EQ(anchor.x, 0.5f);
-    EXPECT_EQ(screen->getScreenClass(), c.screenClass);
+    EXPECT_EQ(screen->getName(), c.screenClass);
     EXPECT_EQ(screen->windowHeight(), 1024.0f);
     EXPECT_EQ(screen->designFactorX(), 1.0f);
     EXPECT_EQ(screen->designFactorY(), 1.0f);
@@ -469,7 +469,7 @@ TEST_F(ScaffoldTest, EveryScreenClassHasAScaffoldRow) {
         // The row's factory builds a screen that found this very row.
         auto scene = makeSceneOf(name);
         ASSERT_NE(scene, nullptr) << name;
-        EXPECT_EQ(scene->screenClass(), name);
+        EXPECT_EQ(scene->layerName(), name);
     }
     EXPECT_EQ(screenClasses().size(), 11u);
 }

@@ -46,7 +46,7 @@ TEST_F(StartupTest, FreshInstallWritesMarkersThenResetsEveryUnlockKeyBeforeTheFi
 
     auto* director = engine::Director::getInstance();
     ASSERT_NE(director->getRunningScene(), nullptr);
-    EXPECT_EQ(director->getRunningScene()->screenClass(), "Loading_Screen");
+    EXPECT_EQ(director->getRunningScene()->layerName(), "Loading_Screen");
 
     // All four handles point to the one store.
     auto* store = engine::SettingsStore::getInstance();
@@ -96,7 +96,7 @@ TEST_F(StartupTest, SecondLaunchOnTheSameFileWritesNothing) {
     launch();
     relaunch();
     EXPECT_TRUE(recorder.store().empty());
-    EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->screenClass(), "Loading_Screen");
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->layerName(), "Loading_Screen");
 }
 
 TEST_F(StartupTest, MusicPlaysEvenWhenTheSoundSwitchWasOff) {
@@ -180,7 +180,7 @@ TEST_F(StartupTest, BackgroundStopsTheLoopThenPausesMusicAndForegroundUndoesBoth
     frames(1200);
     EXPECT_EQ(director->getTotalTime(), clock);
     EXPECT_EQ(director->getTotalFrames(), frame);
-    EXPECT_EQ(director->getRunningScene()->screenClass(), "Loading_Screen");
+    EXPECT_EQ(director->getRunningScene()->layerName(), "Loading_Screen");
 
     engine::Application::getInstance()->applicationWillEnterForeground();
     EXPECT_TRUE(director->isAnimating());

@@ -127,14 +127,14 @@ TEST_F(Particles, EndlessSystemNeverFinishes) {
 }
 
 TEST_F(EngineTest, BuiltInDefinitionsLoad) {
-    const auto names = engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Particle);
+    const auto names = engine::AssetPack::getInstance()->manifestNames(engine::AssetKind::Particle);
     for (const std::string& name : names) {
         auto ps = ParticleSystem::create(name);
         ASSERT_NE(ps, nullptr) << name;
         EXPECT_EQ(ps->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
     }
     // An image is not a particle definition.
-    const auto images = engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Image);
+    const auto images = engine::AssetPack::getInstance()->manifestNames(engine::AssetKind::Image);
     if (!images.empty()) {
         EXPECT_EQ(ParticleSystem::create(*images.begin()), nullptr);
     }

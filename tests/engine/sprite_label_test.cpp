@@ -59,7 +59,7 @@ TEST_F(EngineTest, SpriteTakesImageSizeAndKeepsItOnSwap) {
     // Two built-in images of different sizes.
     engine::AssetPack* pack = engine::AssetPack::getInstance();
     std::string first, second;
-    for (const std::string& name : pack->builtInNames(engine::AssetKind::Image)) {
+    for (const std::string& name : pack->manifestNames(engine::AssetKind::Image)) {
         if (first.empty()) {
             first = name;
         } else if (!(pack->peek(name)->size == pack->peek(first)->size)) {

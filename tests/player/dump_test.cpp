@@ -33,7 +33,7 @@ class DumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const std::string& name :
-             engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Image)) {
+             engine::AssetPack::getInstance()->manifestNames(engine::AssetKind::Image)) {
             const engine::AssetInfo* info = engine::AssetPack::getInstance()->peek(name);
             if (info != nullptr && info->size.width > 0 && info->size.height > 0) {
                 image_ = name;
@@ -52,7 +52,7 @@ protected:
 TEST_F(DumpTest, MenuItemBoxFollowsTheScaledMenu) {
     auto scene = engine::Scene::create();
     auto layer = engine::Layer::create();
-    layer->setScreenClass("Test_screen");
+    layer->setName("Test_screen");
     auto menu = engine::Menu::createWithItem(engine::MenuItemImage::create(image_, image_, {}));
     menu->setPosition(100, 200);
     menu->setScale(2);

@@ -41,7 +41,7 @@ Rgb expectedFill(const engine::PlaceholderLook& look) {
 
 // Any image of the built-in manifest with a look.
 std::string someImage() {
-    const auto names = engine::AssetPack::getInstance()->builtInNames(engine::AssetKind::Image);
+    const auto names = engine::AssetPack::getInstance()->manifestNames(engine::AssetKind::Image);
     return names.empty() ? "" : *names.begin();
 }
 

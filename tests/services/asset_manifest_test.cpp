@@ -1,6 +1,7 @@
 // The manifest format: patterns and palettes expand as documented, and a bad manifest is
 // refused with a message that names the entry.
 #include "engine/asset_manifest.h"
+#include "app/game_assets.h"
 
 #include "test_support.h"
 
@@ -13,7 +14,7 @@ using engine::parseAssetManifest;
 TEST(AssetManifestTest, BuiltInManifestParses) {
     std::map<std::string, AssetInfo> assets;
     std::string error;
-    ASSERT_TRUE(parseAssetManifest(engine::builtInManifestText(), &assets, &error)) << error;
+    ASSERT_TRUE(parseAssetManifest(gs::gameManifestText(), &assets, &error)) << error;
     EXPECT_GT(assets.size(), 400u);
 }
 

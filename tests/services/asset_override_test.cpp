@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "app/game_assets.h"
 #include "engine/asset_manifest.h"
 #include "engine/assets.h"
 #include "png_writer.h"
@@ -30,8 +31,7 @@ const char* kPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 Size placeholderSize(const std::string& image) {
     std::map<std::string, engine::AssetInfo> assets;
     std::string error;
-    EXPECT_TRUE(engine::parseAssetManifest(engine::builtInManifestText(), &assets, &error))
-        << error;
+    EXPECT_TRUE(engine::parseAssetManifest(gs::gameManifestText(), &assets, &error)) << error;
     const auto it = assets.find(image);
     EXPECT_NE(it, assets.end()) << image;
     return it != assets.end() ? it->second.size : Size();

@@ -7,7 +7,7 @@
 
 #include "engine/assets.h"
 
-namespace services_test {
+namespace asset_test {
 
 struct GameAsset {
     engine::AssetKind kind;
@@ -225,4 +225,4 @@ inline std::set<std::string> gameAssetNames(engine::AssetKind kind) {
     return names;
 }
 
-}  // namespace services_test
+}  // namespace asset_test

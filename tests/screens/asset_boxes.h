@@ -1,6 +1,6 @@
 #pragma once
-// The box an image of the built-in pack covers where the game draws it: its manifest size times
-// the scale, placed by its anchor, as a sprite's bounding box on the 768 x 1024 screen.
+// The box an image of the game's placeholder pack covers where the game draws it: its manifest size
+// times the scale, placed by its anchor, as a sprite's bounding box on the 768 x 1024 screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,7 @@
 #include "engine/assets.h"
 #include "engine/geometry.h"
 
-namespace services_test {
+namespace asset_test {
 
 inline engine::Size imageSize(const std::string& image) {
     const engine::AssetInfo* info = engine::AssetPack::getInstance()->peek(image);
@@ -30,4 +30,4 @@ inline bool contains(const engine::Rect& outer, const engine::Rect& inner) {
 
 inline const engine::Rect kScreen(0, 0, 768, 1024);
 
-}  // namespace services_test
+}  // namespace asset_test

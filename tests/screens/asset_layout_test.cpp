@@ -5,19 +5,19 @@
 #include <utility>
 #include <vector>
 
-#include "asset_boxes.h"
-#include "asset_names.h"
+#include "app/game_assets.h"
 #include "engine/assets.h"
-#include "test_support.h"
+#include "tests/screens/asset_boxes.h"
+#include "tests/screens/asset_names.h"
 
 namespace {
 
+using asset_test::contains;
+using asset_test::expand;
+using asset_test::imageBox;
+using asset_test::kScreen;
 using engine::Rect;
 using engine::Vec2;
-using services_test::contains;
-using services_test::expand;
-using services_test::imageBox;
-using services_test::kScreen;
 
 struct Target {
     std::string what;
@@ -35,7 +35,10 @@ void expectApart(const std::string& group, const std::vector<Target>& targets) {
 
 class AssetLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::AssetPack::reset(); }
+    void SetUp() override {
+        engine::AssetPack::reset();
+        ASSERT_TRUE(gs::installGameAssets());
+    }
     void TearDown() override { engine::AssetPack::reset(); }
 };
 

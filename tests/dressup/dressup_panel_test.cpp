@@ -1,0 +1,209 @@
+// The dress-up side panel in motion: category buttons open their category (log, sound, turn,
+// input pause, panel and arrows, items growing and shrinking on time), the arrows turn pages
+// both ways, and the unbounded page counter after quick double taps.
+#include <string>
+
+#include "app/panel_items.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "tests/dressup/dressup_fixture.h"
+
+namespace dressup_test {
+namespace {
+
+constexpr engine::Vec2 kPanelOpen{700, 500};
+constexpr engine::Vec2 kNextAway{1500, 170};
+constexpr engine::Vec2 kPreviousShown{716, 839.461f};
+constexpr engine::Vec2 kPreviousAway{1500, 820};
+constexpr engine::Vec2 kNextShown{726.437f, 171.559f};
+
+class DressupPanelTest : public DressupFixture {
+protected:
+    bool inputOn() const {
+        return engine::Director::getInstance()->getEventDispatcher()->isEnabled();
+    }
+    void expectPage(Category c, int page, float scale) {
+        for (int n = 1; n <= 10; ++n) {
+            const bool shown = (n <= 5) == (page == 1);
+            expectScale(item(c, n), shown ? scale : 0.0f,
+                        std::string(nameOf(c)) + " item " + std::to_string(n));
+        }
+        for (int k = 1; k <= 5; ++k) {
+            expectScale(marker(c, k), page == 2 ? scale : 0.0f, "marker " + std::to_string(k));
+        }
+    }
+    void expectArrows(engine::Vec2 next, engine::Vec2 previous) {
+        expectAt(dp()->sidePanel().nextArrow(), next, "next arrow");
+        expectAt(dp()->sidePanel().previousArrow(), previous, "previous arrow");
+    }
+};
+
+class EveryCategoryTest : public DressupPanelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryCategoryTest, OpensWithLogSoundTurnPauseAndItsFirstPageOnTime) {
+    const Category c = categoryAt(GetParam());
+    const dressup::CategoryRow& row = dressup::row(c);
+    settleButtons();
+    const size_t from = mark();
+    d().touchDown(0, centreOf(*dp()->categoryButton(c)));
+    EXPECT_EQ(countLog(row.openLog, from), 1);
+    EXPECT_EQ(countEffect("tap_sound.mp3", from), 1);
+    EXPECT_TRUE(dp()->isOpen(c));
+    EXPECT_EQ(dp()->panel_page(), 0);
+    EXPECT_FALSE(inputOn());
+    d().touchUp(0, centreOf(*dp()->categoryButton(c)));
+
+    d().wait(0.5);
+    EXPECT_NEAR(dp()->categoryButton(c)->getRotation(), -360, 1e-3);
+    expectAt(dp()->sidePanel().panel(), kPanelOpen, "side panel");
+    expectArrows(row.nextArrowOnOpen, kPreviousAway);
+    // Items 1 to 5 wait 0.8 s, then grow over 0.5 s; input comes back at 1 s.
+    d().wait(0.25);
+    expectScale(item(c, 1), 0, "still waiting");
+    d().wait(0.25);
+    EXPECT_TRUE(inputOn());
+    EXPECT_GT(item(c, 1)->getScaleX(), 0);
+    EXPECT_LT(item(c, 1)->getScaleX(), row.pageScaleOnOpen);
+    d().wait(0.35);
+    expectPage(c, 1, row.pageScaleOnOpen);
+    // The button of the open category does nothing, not even a sound.
+    const size_t again = mark();
+    tapNode(dp()->categoryButton(c));
+    EXPECT_EQ(countEffect("tap_sound.mp3", again), 0);
+    EXPECT_EQ(countLog(row.openLog, again), 0);
+    EXPECT_TRUE(inputOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dressup, EveryCategoryTest, ::testing::Range(0, dressup::kCategoryCount),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(nameOf(categoryAt(p.param)));
+                         });
+
+TEST_F(DressupPanelTest, OpeningAnotherCategoryShrinksTheOldOneAndShowsPageOne) {
+    openCategory(Category::Dress);
+    nextPage();
+    expectPage(Category::Dress, 2, 0.7f);
+    tapNode(dp()->categoryButton(Category::Prop));
+    EXPECT_TRUE(dp()->isOpen(Category::Prop));
+    EXPECT_FALSE(dp()->isOpen(Category::Dress));
+    EXPECT_EQ(dp()->panel_page(), 0);
+    // The old category keeps its scale for 0.5 s, then shrinks over 0.5 s.
+    d().wait(0.45);
+    expectScale(item(Category::Dress, 6), 0.7f, "dress 6 still shown");
+    d().wait(1.0);
+    expectPage(Category::Dress, 2, 0);
+    expectPage(Category::Prop, 1, 0.7f);
+    expectArrows(kNextShown, kPreviousAway);
+}
+
+TEST_F(DressupPanelTest, ArrowsTurnPagesBothWaysWithoutPausingInput) {
+    openCategory(Category::Hair);
+    const size_t from = mark();
+    tapNode(dp()->sidePanel().nextArrow());
+    EXPECT_EQ(dp()->panel_page(), 1);
+    EXPECT_EQ(countEffect("click.mp3", from), 1);
+    EXPECT_TRUE(inputOn());
+    // For 0.5 s the old page keeps its scale and still answers.
+    d().wait(0.4);
+    expectPage(Category::Hair, 1, 0.7f);
+    d().wait(0.7);
+    expectPage(Category::Hair, 2, 0.7f);
+    expectArrows(kNextAway, kPreviousShown);
+
+    const size_t back = mark();
+    previousPage();
+    EXPECT_EQ(dp()->panel_page(), 0);
+    EXPECT_EQ(countEffect("tap_sound.mp3", back), 1);
+    expectPage(Category::Hair, 1, 0.7f);
+    expectArrows(kNextShown, kPreviousAway);
+}
+
+// Prop shows at 0.7 when opened and at 0.6 once an arrow brought a page in; tail at 0.5.
+TEST_F(DressupPanelTest, PageScalesAfterAnArrowDifferForPropAndTail) {
+    openCategory(Category::Prop);
+    expectPage(Category::Prop, 1, 0.7f);
+    nextPage();
+    expectPage(Category::Prop, 2, 0.6f);
+    previousPage();
+    expectPage(Category::Prop, 1, 0.6f);
+
+    tapNode(dp()->categoryButton(Category::Tail));
+    d().wait(1.4);
+    expectPage(Category::Tail, 1, 0.5f);
+    nextPage();
+    expectPage(Category::Tail, 2, 0.5f);
+}
+
+// A quick second tap on the next arrow before it has left: the counter goes to 2, no page
+// changes a second time, and both arrows end exactly where the arrows' rules send them.
+TEST_F(DressupPanelTest, QuickDoubleTapOnNextCountsTwoAndArrowsEndOnTheirPlaces) {
+    openCategory(Category::Earring);
+    d().tap(centreOf(*dp()->sidePanel().nextArrow()));
+    // Two frames later the arrow is still well inside the panel.
+    ASSERT_LT(dp()->sidePanel().nextArrow()->getPositionX(), 800);
+    d().tap(centreOf(*dp()->sidePanel().nextArrow()));
+    EXPECT_EQ(dp()->panel_page(), 2);
+    d().wait(1.1);
+    expectArrows(kNextAway, kPreviousShown);
+    expectPage(Category::Earring, 2, 0.7f);  // the first tap's page change only
+
+    // Single taps now move the counter between 1 and 2 and change no page.
+    previousPage();
+    EXPECT_EQ(dp()->panel_page(), 1);
+    expectPage(Category::Earring, 2, 0.7f);
+    expectArrows(kNextShown, kPreviousAway);
+    nextPage();
+    EXPECT_EQ(dp()->panel_page(), 2);
+    expectPage(Category::Earring, 2, 0.7f);
+
+    // A quick second tap on the previous arrow brings it down to 0: page 1 shows again.
+    d().tap(centreOf(*dp()->sidePanel().previousArrow()));
+    d().tap(centreOf(*dp()->sidePanel().previousArrow()));
+    EXPECT_EQ(dp()->panel_page(), 0);
+    d().wait(1.1);
+    expectPage(Category::Earring, 1, 0.7f);
+    expectArrows(kNextShown, kPreviousAway);
+
+    // Opening another category starts the counter again.
+    tapNode(dp()->categoryButton(Category::Tail));
+    EXPECT_EQ(dp()->panel_page(), 0);
+}
+
+TEST_F(DressupPanelTest, TapsDuringTheOpeningPauseReachNothing) {
+    settleButtons();
+    tapNode(dp()->categoryButton(Category::Dress));
+    const size_t from = mark();
+    d().wait(0.3);
+    tapNode(dp()->categoryButton(Category::Hair));
+    d().back();
+    EXPECT_FALSE(dp()->isOpen(Category::Hair));
+    EXPECT_EQ(countEffect("tap_sound.mp3", from), 0);
+    EXPECT_EQ(d().sceneName(), "Dressup_playarea");
+    d().wait(0.8);
+    tapNode(dp()->categoryButton(Category::Hair));
+    EXPECT_TRUE(dp()->isOpen(Category::Hair));
+}
+
+TEST_F(DressupPanelTest, BackKeyDuringASlideLeavesForTheActivitySelection) {
+    openCategory(Category::Bracelet);
+    d().tap(centreOf(*dp()->sidePanel().nextArrow()));
+    d().back();
+    d().frames(1);
+    EXPECT_EQ(d().sceneName(), "level_screen");
+    EXPECT_TRUE(inputOn());
+    d().wait(1);
+}
+
+// Each button answers while it is still sliding in, on its current box.
+TEST_F(DressupPanelTest, AButtonStillSlidingInOpensItsCategory) {
+    const engine::Node* tail = dp()->categoryButton(Category::Tail);
+    while (centreOf(*tail).x <= 0) {
+        d().frames(1);
+    }
+    ASSERT_LT(tail->getPositionX(), 60);
+    d().tap(centreOf(*tail));
+    EXPECT_TRUE(dp()->isOpen(Category::Tail));
+}
+
+}  // namespace
+}  // namespace dressup_test
