@@ -12,7 +12,7 @@
 
 #include "app/game_application.h"
 #include "app/game_state.h"
-#include "app/screen.h"
+#include "app/screen_table.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/layer.h"
@@ -43,7 +43,7 @@ void play(int frames) {
 
 std::string runningScreen() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene != nullptr ? scene->screenClass() : "";
+    return scene != nullptr ? scene->layerName() : "";
 }
 
 void tapMiddle() {
