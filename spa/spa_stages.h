@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "app/design_space.h"
 #include "engine/geometry.h"
 #include "spa/spa_nodes.h"
 
@@ -118,7 +119,7 @@ const StageEnding& stageEnding(int stage);  // stage 1 to 15
 namespace spa {
 
 inline constexpr engine::Vec2 kParking{1000, 512};
-inline constexpr engine::Vec2 kOffScreen{2000, 2000};
+inline constexpr engine::Vec2 kOffScreen = gs::kParkingPoint;
 inline constexpr double kFlightSeconds = 1.0;
 inline constexpr double kShortPause = 0.8;
 inline constexpr double kPulseHalf = 0.5;

@@ -27,6 +27,7 @@ void PrintTo(const GoldenCase& c, std::ostream* os) {
 
 const GoldenCase kGoldenCases[] = {
     {"dressup"},
+    {"spa"},
 };
 
 std::string goldenPath(const std::string& name, const char* extension) {

@@ -42,6 +42,11 @@ protected:
     void work(int stage);
     // Brings in and works stages 1 to stage - 1, waiting out every pause and scroll.
     void playUpTo(int stage);
+    // The stage's goal has been reached (the next stage is armed or past that).
+    bool stageOver(int stage) const {
+        return stage < 15 ? spa()->panelState(stage + 1) != PanelState::Ahead
+                          : spa()->useState(SpaNode::Towel4) == UseState::Finished;
+    }
     // Long enough for any pause and panel scroll to be over.
     void settle() { d().wait(1.6); }
 
