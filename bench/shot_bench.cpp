@@ -27,7 +27,7 @@ void BM_DrawMainMenu(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        renderer->draw(driver.scene());
+        renderer->draw(driver.view());
         benchmark::DoNotOptimize(renderer->surface());
     }
 }
@@ -41,7 +41,7 @@ void BM_ShotOfMainMenu(benchmark::State& state) {
                                  .string();
     for (auto _ : state) {
         std::string error;
-        if (!player::writeShot(driver.scene(), 1.0, path, &error)) {
+        if (!player::writeShot(driver.view(), 1.0, path, &error)) {
             state.SkipWithError(error.c_str());
             break;
         }

@@ -59,6 +59,7 @@ public:
     // Window pixels to engine points (y up), held inside the screen and rounded as recorded.
     engine::Vec2 toEngine(double px, double py) const;
     engine::Scene* scene() const { return driver_.scene(); }
+    GameView view() const { return driver_.view(); }
     const Driver& driver() const { return driver_; }
 
 private:

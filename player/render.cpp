@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/design_space.h"
-#include "app/game_state.h"
 #include "engine/assets.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
@@ -231,7 +230,8 @@ cairo_surface_t* Renderer::realArt(const std::string& path) {
     return art;
 }
 
-void Renderer::draw(const engine::Scene* scene) {
+void Renderer::draw(const GameView& view) {
+    const engine::Scene* scene = view.scene;
     cairo_t* cr = cairo_create(surface_);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
@@ -253,7 +253,7 @@ void Renderer::draw(const engine::Scene* scene) {
             drawSubtree(cr, *child, designToDevice);
         }
     }
-    drawBanner(cr);
+    drawBanner(cr, view.bannerScale);
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
 }
@@ -363,8 +363,8 @@ void Renderer::drawImage(cairo_t* cr, const std::string& image, double w, double
     drawPlaceholder(cr, info->look, w, h, alpha);
 }
 
-void Renderer::drawBanner(cairo_t* cr) const {
-    const double view = gs::scale_view;
+void Renderer::drawBanner(cairo_t* cr, double bannerScale) const {
+    const double view = bannerScale;
     if (!(view < 1)) {
         return;  // no banner scale known (or not a number)
     }
@@ -393,13 +393,12 @@ bool Renderer::writePng(const std::string& pngPath, std::string* error) const {
     return true;
 }
 
-bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
-               std::string* error) {
+bool writeShot(const GameView& view, double scale, const std::string& pngPath, std::string* error) {
     std::unique_ptr<Renderer> renderer = Renderer::create(scale, error);
     if (!renderer) {
         return false;
     }
-    renderer->draw(scene);
+    renderer->draw(view);
     return renderer->writePng(pngPath, error);
 }
 

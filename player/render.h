@@ -19,14 +19,16 @@
 // - Particle systems: a deterministic burst of dots radiating from the node's origin, as many
 //   slots as the definition's particle count, each dot living the definition's particle life
 //   and fading from the start to the end colour; emission follows the definition's duration.
-// - When the banner scale of the game is below 1 the strip it leaves at the bottom shows a grey
-//   "banner" bar over everything.
+// - When the game's banner scale (given with the scene) is below 1 the strip it leaves at the
+//   bottom shows a grey "banner" bar over everything.
 // The same scene state always gives the same pixels.
 #include <cairo.h>
 
 #include <map>
 #include <memory>
 #include <string>
+
+#include "player/game_view.h"
 
 namespace engine {
 class Scene;
@@ -49,8 +51,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Draws `scene` (null: an empty frame) into the frame surface.
-    void draw(const engine::Scene* scene);
+    // Draws the view into the frame surface.
+    void draw(const GameView& view);
     // The frame: a CAIRO_FORMAT_ARGB32 image surface of width() x height(), owned here.
     cairo_surface_t* surface() const { return surface_; }
     // Writes the frame as a PNG file. False with a message when it cannot be written.
@@ -62,7 +64,7 @@ private:
     void drawSubtree(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& parentToDevice);
     void drawNode(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& toDevice);
     void drawImage(cairo_t* cr, const std::string& image, double w, double h, double alpha);
-    void drawBanner(cairo_t* cr) const;
+    void drawBanner(cairo_t* cr, double bannerScale) const;
     // Real art by file path, loaded once; null when the file is not a readable PNG.
     cairo_surface_t* realArt(const std::string& path);
 
@@ -78,9 +80,8 @@ private:
 void drawPlaceholder(cairo_t* cr, const engine::PlaceholderLook& look, double w, double h,
                      double alpha);
 
-// Draws `scene` (null: an empty frame) into a design-space frame scaled by `scale` and writes it
-// as a PNG file. False with a message when the file cannot be written.
-bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
-               std::string* error);
+// Draws the view into a design-space frame scaled by `scale` and writes it as a PNG file. False
+// with a message when the file cannot be written.
+bool writeShot(const GameView& view, double scale, const std::string& pngPath, std::string* error);
 
 }  // namespace player

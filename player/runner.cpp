@@ -525,7 +525,7 @@ std::string ScriptRun::outputPath(const ScriptCommand& c, std::string* why) {
 Outcome ScriptRun::shot(const ScriptCommand& c) {
     std::string error;
     const std::string path = outputPath(c, &error);
-    if (path.empty() || !writeShot(driver_->scene(), options_.scale, path, &error)) {
+    if (path.empty() || !writeShot(driver_->view(), options_.scale, path, &error)) {
         return failed("the shot " + c.name + " written", error);
     }
     driver_->record("shot", {{"file", c.name}});
