@@ -484,6 +484,11 @@ Outcome ScriptRun::tapNode(const ScriptCommand& c) {
                           "covered by " + describeNode(*taker) +
                               ", which takes the touch first (--force taps anyway)");
         }
+        if (taker == nullptr && target.kind() == engine::NodeKind::MenuItem) {
+            return failed(describeNode(target) + " free to touch",
+                          "the button takes no touch now: it or its menu is switched off "
+                          "(--force taps anyway)");
+        }
     }
     driver_->tap(point);
     return {};

@@ -8,6 +8,7 @@ packages=(
   libcairo2-dev libsdl2-dev nlohmann-json3-dev
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
+  chromium
   clang-format
 )
 
