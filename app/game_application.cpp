@@ -33,6 +33,13 @@ void writeMarker(engine::SettingsStore* store, const char* key, int value) {
     store->flush();
 }
 
+// What the engine gets from the game when the process starts: the design size and the
+// placeholder pack.
+void handOverGameSettings() {
+    engine::Director::getInstance()->setDesignSize(gs::kDesignSize);
+    gs::installGameAssets();
+}
+
 }  // namespace
 
 GameApplication::GameApplication() = default;
@@ -100,7 +107,7 @@ void GameApplication::applicationWillEnterForeground() {
 
 void native_app_init(void*) {
     engine::logf(gs::kInitLogTag, "%s", "native_app_init");
-    gs::installGameAssets();
+    handOverGameSettings();
     std::unique_ptr<GameApplication>& app = theApp();
     if (!app) {
         app = std::make_unique<GameApplication>();
@@ -117,7 +124,7 @@ void reset_process() {
     engine::Audio::reset();
     engine::SettingsStore::reset();
     engine::AssetPack::reset();
-    gs::installGameAssets();  // as the process had it from its start
+    handOverGameSettings();  // as the process had them from its start
     engine::seedRandom(1);
     gs::resetGlobals();
 }

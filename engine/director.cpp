@@ -9,7 +9,6 @@
 namespace engine {
 
 namespace {
-constexpr Size kDefaultWindow{768, 1024};
 GLContextAttrs g_glContextAttrs;
 Application* g_application = nullptr;
 }  // namespace
@@ -19,6 +18,7 @@ Application* g_application = nullptr;
 std::unique_ptr<GLView> GLView::create(const std::string& name) {
     auto view = std::unique_ptr<GLView>(new GLView());
     view->name_ = name;
+    view->frame_ = view->design_ = Director::getInstance()->getDesignSize();
     return view;
 }
 
@@ -87,8 +87,18 @@ void Director::setOpenGLView(std::unique_ptr<GLView> view) {
     view_ = std::move(view);
 }
 
+void Director::setDesignSize(Size size) {
+    if (!(size.width > 0 && size.height > 0) || !std::isfinite(size.width) ||
+        !std::isfinite(size.height)) {
+        logf("director", "design size %f x %f refused", static_cast<double>(size.width),
+             static_cast<double>(size.height));
+        return;
+    }
+    designSize_ = size;
+}
+
 Size Director::getWinSize() const {
-    return view_ != nullptr ? view_->getDesignResolutionSize() : kDefaultWindow;
+    return view_ != nullptr ? view_->getDesignResolutionSize() : designSize_;
 }
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {

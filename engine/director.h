@@ -26,7 +26,7 @@ struct GLContextAttrs {
 };
 
 // The render view. Its frame size is the device surface in points; the design resolution is
-// what the game sees as the window.
+// what the game sees as the window. A new view starts with the director's design size for both.
 class GLView {
 public:
     static std::unique_ptr<GLView> create(const std::string& name);
@@ -41,8 +41,8 @@ public:
 
 private:
     std::string name_;
-    Size frame_{768, 1024};
-    Size design_{768, 1024};
+    Size frame_;
+    Size design_;
     ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
 };
 
@@ -66,10 +66,13 @@ public:
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
 
-    // The design resolution (768 x 1024 under the game's settings); the frame size without view.
+    // The design size of the game, handed over at start-up: the window before a view exists and
+    // the size a new view starts with. Kept across reset() (0 x 0 until set); a size that is not
+    // positive and finite is refused (logged).
+    void setDesignSize(Size size);
+    Size getDesignSize() const { return designSize_; }
+    // The view's design resolution; the design size without a view.
     Size getWinSize() const;
-    Size getVisibleSize() const { return getWinSize(); }
-    Vec2 getVisibleOrigin() const { return {0, 0}; }
     // View (origin top left, y down) to engine (origin bottom left, y up), and back.
     Vec2 convertToGL(Vec2 viewPoint) const;
     Vec2 convertToUI(Vec2 glPoint) const;
@@ -119,6 +122,7 @@ private:
     void runPostedTasks();
 
     std::unique_ptr<GLView> view_;
+    Size designSize_;
     std::unique_ptr<Scene> running_, pending_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
@@ -150,10 +154,6 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
     virtual void setAnimationInterval(float seconds);
-    virtual std::string getCurrentLanguageCode() const { return "en"; }
-    virtual std::string getVersion() const { return ""; }
-    virtual bool openURL(const std::string&) { return false; }
-    virtual void applicationScreenSizeChanged(int, int) {}
 };
 
 }  // namespace engine

@@ -8,8 +8,6 @@
 #include "app/sprite_layout.h"
 #include "engine/sprite.h"
 
-using makeup::Category;
-
 namespace {
 
 constexpr int kMarkerZ = 1;

@@ -241,6 +241,10 @@ engine::Scene* Driver::scene() const {
     return engine::Director::getInstance()->getRunningScene();
 }
 
+GameView Driver::view() const {
+    return {scene(), gs::scale_view};
+}
+
 std::string Driver::sceneName() const {
     engine::Scene* s = scene();
     return s != nullptr ? s->layerName() : "";

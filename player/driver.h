@@ -18,6 +18,7 @@
 #include "engine/geometry.h"
 #include "engine/java_bridge.h"
 #include "player/event.h"
+#include "player/game_view.h"
 
 namespace engine {
 class Scene;
@@ -85,6 +86,8 @@ public:
     bool gotoScreen(const std::string& screenClass);
 
     engine::Scene* scene() const;
+    // The running scene with the game's banner scale, for the renderer.
+    GameView view() const;
     std::string sceneName() const;
     double time() const;
     uint64_t frame() const;

@@ -11,6 +11,7 @@
 #include "player/driver.h"
 #include "player/options.h"
 #include "player/recorder.h"
+#include "player/render.h"
 #include "player/trace.h"
 
 namespace engine {
@@ -59,6 +60,7 @@ public:
     // Window pixels to engine points (y up), held inside the screen and rounded as recorded.
     engine::Vec2 toEngine(double px, double py) const;
     engine::Scene* scene() const { return driver_.scene(); }
+    GameView view() const { return driver_.view(); }
     const Driver& driver() const { return driver_; }
 
 private:
@@ -72,6 +74,7 @@ private:
     Driver driver_;
     TraceWriter trace_;
     Recorder recorder_;
+    ShotWriter shotWriter_;
     bool started_ = false;
     bool finished_ = false;
     bool pressed_ = false;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/design_space.h"
-#include "app/game_state.h"
 #include "engine/assets.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
@@ -17,7 +16,6 @@
 #include "player/art_cache.h"
 #include "player/render_font.h"
 #include "player/render_particles.h"
-#include "player/text_file.h"
 
 namespace player {
 
@@ -214,7 +212,8 @@ Renderer::~Renderer() {
     cairo_surface_destroy(surface_);
 }
 
-void Renderer::draw(const engine::Scene* scene) {
+void Renderer::draw(const GameView& view) {
+    const engine::Scene* scene = view.scene;
     cairo_t* cr = cairo_create(surface_);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
@@ -236,7 +235,7 @@ void Renderer::draw(const engine::Scene* scene) {
             drawSubtree(cr, *child, designToDevice);
         }
     }
-    drawBanner(cr);
+    drawBanner(cr, view.bannerScale);
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
 }
@@ -346,8 +345,8 @@ void Renderer::drawImage(cairo_t* cr, const std::string& image, double w, double
     drawPlaceholder(cr, info->look, w, h, alpha);
 }
 
-void Renderer::drawBanner(cairo_t* cr) const {
-    const double view = gs::scale_view;
+void Renderer::drawBanner(cairo_t* cr, double bannerScale) const {
+    const double view = bannerScale;
     if (!(view < 1)) {
         return;  // no banner scale known (or not a number)
     }
@@ -365,55 +364,38 @@ void Renderer::drawBanner(cairo_t* cr) const {
     cairo_restore(cr);
 }
 
-namespace {
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+bool Renderer::writePngInside(const std::string& dir, const std::string& name, std::string* error) {
+    return png_.writeInside(surface_, dir, name, error);
 }
 
-}  // namespace
+bool Renderer::writePng(const std::string& pngPath, std::string* error) {
+    return png_.write(surface_, pngPath, error);
+}
 
-bool encodePng(cairo_surface_t* surface, std::string* png, std::string* error) {
-    png->clear();
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendBytes, png);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        if (error != nullptr) {
-            *error = std::string("cannot encode the picture: ") + cairo_status_to_string(status);
+bool writeShot(const GameView& view, double scale, const std::string& pngPath, std::string* error) {
+    ShotWriter shots;
+    return shots.write(view, scale, pngPath, error);
+}
+
+bool ShotWriter::write(const GameView& view, double scale, const std::string& pngPath,
+                       std::string* error) {
+    return draw(view, scale, error) && renderer_->writePng(pngPath, error);
+}
+
+bool ShotWriter::writeInside(const GameView& view, double scale, const std::string& dir,
+                             const std::string& name, std::string* error) {
+    return draw(view, scale, error) && renderer_->writePngInside(dir, name, error);
+}
+
+bool ShotWriter::draw(const GameView& view, double scale, std::string* error) {
+    if (!renderer_ || renderer_->scale() != scale) {
+        renderer_ = Renderer::create(scale, error);
+        if (!renderer_) {
+            return false;
         }
-        return false;
     }
+    renderer_->draw(view);
     return true;
-}
-
-bool Renderer::pngBytes(std::string* png, std::string* error) const {
-    return encodePng(surface_, png, error);
-}
-
-bool Renderer::writePng(const std::string& pngPath, std::string* error) const {
-    std::string png;
-    return pngBytes(&png, error) && writeTextFile(pngPath, png, "", error);
-}
-
-bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
-               std::string* error) {
-    std::unique_ptr<Renderer> renderer = Renderer::create(scale, error);
-    if (!renderer) {
-        return false;
-    }
-    renderer->draw(scene);
-    return renderer->writePng(pngPath, error);
-}
-
-bool writeShotInside(const engine::Scene* scene, double scale, const std::string& dir,
-                     const std::string& name, std::string* error) {
-    std::unique_ptr<Renderer> renderer = Renderer::create(scale, error);
-    if (!renderer) {
-        return false;
-    }
-    renderer->draw(scene);
-    std::string png;
-    return renderer->pngBytes(&png, error) && writeFileInside(dir, name, png, "", error);
 }
 
 }  // namespace player

@@ -10,22 +10,25 @@
 //   others); a hidden node hides its whole subtree. Each node is drawn with its own opacity
 //   only: the engine does not pass opacity down the tree, so neither does the picture.
 // - Sprites and menu buttons: real art (the PNG scaled to the node's content size, decoded once
-//   per run by the art cache) when the image comes from the override folder, else the placeholder
-//   look of the manifest (fill colour, shape, and its short label when it fits). An image the pack
-//   does not know draws nothing, as in the engine.
+//   per run by the art cache) when the image comes from the override folder, else the
+//   placeholder look of the manifest (fill colour, shape, and its short label when it fits). An
+//   image the pack does not know draws nothing, as in the engine.
 // - Labels: their text in their colour, in the named font when the override folder has the font
 //   file, else in DejaVu Sans.
 // - Colour layers: their colour, its alpha times the node's opacity.
 // - Particle systems: a deterministic burst of dots radiating from the node's origin, as many
 //   slots as the definition's particle count, each dot living the definition's particle life
 //   and fading from the start to the end colour; emission follows the definition's duration.
-// - When the banner scale of the game is below 1 the strip it leaves at the bottom shows a grey
-//   "banner" bar over everything.
+// - When the game's banner scale (given with the scene) is below 1 the strip it leaves at the
+//   bottom shows a grey "banner" bar over everything.
 // The same scene state always gives the same pixels.
 #include <cairo.h>
 
 #include <memory>
 #include <string>
+
+#include "player/game_view.h"
+#include "player/png_file.h"
 
 namespace engine {
 class Scene;
@@ -48,15 +51,15 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Draws `scene` (null: an empty frame) into the frame surface.
-    void draw(const engine::Scene* scene);
+    // Draws the view into the frame surface.
+    void draw(const GameView& view);
     // The frame: a CAIRO_FORMAT_ARGB32 image surface of width() x height(), owned here.
     cairo_surface_t* surface() const { return surface_; }
-    // The frame as the bytes of a PNG file.
-    bool pngBytes(std::string* png, std::string* error) const;
-    // Writes the frame as a PNG file (player/text_file.h: whole or not at all). False with a
-    // message when it cannot be written.
-    bool writePng(const std::string& pngPath, std::string* error) const;
+    // Writes the frame as a PNG file. False with a message when it cannot be written.
+    bool writePng(const std::string& pngPath, std::string* error);
+    // The same into the file `name` inside the folder `dir`, following no link on the way.
+    bool writePngInside(const std::string& dir, const std::string& name, std::string* error);
+    double scale() const { return scale_; }
 
 private:
     Renderer(double scale, int width, int height, cairo_surface_t* surface);
@@ -64,11 +67,12 @@ private:
     void drawSubtree(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& parentToDevice);
     void drawNode(cairo_t* cr, const engine::Node& node, const cairo_matrix_t& toDevice);
     void drawImage(cairo_t* cr, const std::string& image, double w, double h, double alpha);
-    void drawBanner(cairo_t* cr) const;
+    void drawBanner(cairo_t* cr, double bannerScale) const;
 
     double scale_;
     int width_, height_;
     cairo_surface_t* surface_;
+    PngFileWriter png_;
 };
 
 // Draws the placeholder of an image of w x h user units into the box (0, 0, w, h) of the current
@@ -77,15 +81,22 @@ private:
 void drawPlaceholder(cairo_t* cr, const engine::PlaceholderLook& look, double w, double h,
                      double alpha);
 
-// The bytes of a PNG file of an image surface.
-bool encodePng(cairo_surface_t* surface, std::string* png, std::string* error);
+// Draws the view into a design-space frame scaled by `scale` and writes it as a PNG file. False
+// with a message when the file cannot be written.
+bool writeShot(const GameView& view, double scale, const std::string& pngPath, std::string* error);
 
-// Draws `scene` (null: an empty frame) into a design-space frame scaled by `scale` and writes it
-// as a PNG file. False with a message when the file cannot be written.
-bool writeShot(const engine::Scene* scene, double scale, const std::string& pngPath,
-               std::string* error);
-// The same into the file `name` inside the folder `dir`, following no link on the way.
-bool writeShotInside(const engine::Scene* scene, double scale, const std::string& dir,
+// Shots of one run: one renderer and its surface, made at the first shot and reused for the
+// rest (a new scale makes a new one).
+class ShotWriter {
+public:
+    bool write(const GameView& view, double scale, const std::string& pngPath, std::string* error);
+    // The shot into the file `name` inside the folder `dir`, following no link on the way.
+    bool writeInside(const GameView& view, double scale, const std::string& dir,
                      const std::string& name, std::string* error);
+
+private:
+    bool draw(const GameView& view, double scale, std::string* error);
+    std::unique_ptr<Renderer> renderer_;
+};
 
 }  // namespace player

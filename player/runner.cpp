@@ -66,9 +66,6 @@ std::string outputClash(const std::string& path, const Options& options, bool ch
 
 namespace {
 
-// Distinct log texts and sound files remembered between two checks that look at them.
-constexpr size_t kMaxRemembered = 10000;
-
 struct Outcome {
     Verdict verdict = Verdict::None;
     std::string expected, found;
@@ -258,6 +255,7 @@ private:
     std::function<void(Driver&)> frameHook_;
     RunResult& result_;
     TraceWriter& trace_;
+    ShotWriter shots_;
     RunRecorder recorder_;
     Watch watch_;
     DriverOptions driverOptions_;
@@ -522,6 +520,11 @@ Outcome ScriptRun::tapNode(const ScriptCommand& c) {
                           "covered by " + describeNode(*taker) +
                               ", which takes the touch first (--force taps anyway)");
         }
+        if (taker == nullptr && target.kind() == engine::NodeKind::MenuItem) {
+            return failed(describeNode(target) + " free to touch",
+                          "the button takes no touch now: it or its menu is switched off "
+                          "(--force taps anyway)");
+        }
     }
     driver_->tap(point);
     return {};
@@ -558,7 +561,7 @@ std::string ScriptRun::outputRefused(const ScriptCommand& c) const {
 Outcome ScriptRun::shot(const ScriptCommand& c) {
     std::string error = outputRefused(c);
     if (!error.empty() ||
-        !writeShotInside(driver_->scene(), options_.scale, options_.outDir, c.name, &error)) {
+        !shots_.writeInside(driver_->view(), options_.scale, options_.outDir, c.name, &error)) {
         return failed("the shot " + c.name + " written", error);
     }
     driver_->record("shot", {{"file", c.name}});

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "player/png_file.h"
 #include "player/render.h"
 #include "player/render_font.h"
 #include "player/text_file.h"
@@ -128,10 +129,10 @@ bool writeContactSheet(const std::string& outDir, const std::vector<ShotRecord>&
         caption(cr, kGap, kGap + kThumbHeight / 2.0, "no shots", 14);
     }
     cairo_destroy(cr);
-    std::string png;
-    const bool encoded = encodePng(sheet, &png, error);
+    PngFileWriter png;
+    const bool written = png.write(sheet, pngPath, error);
     cairo_surface_destroy(sheet);
-    if (!encoded || !writeTextFile(pngPath, png, "", error)) {
+    if (!written) {
         return false;
     }
     if (!unreadable.empty()) {

@@ -108,7 +108,7 @@ bool handle(const SDL_Event& e, PlaySession& session) {
 }
 
 bool present(Screen& screen, Renderer& renderer, const PlaySession& session) {
-    renderer.draw(session.scene());
+    renderer.draw(session.view());
     cairo_surface_t* frame = renderer.surface();
     if (SDL_UpdateTexture(screen.texture, nullptr, cairo_image_surface_get_data(frame),
                           cairo_image_surface_get_stride(frame)) != 0) {

@@ -5,10 +5,12 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev libsdl2-dev nlohmann-json3-dev
+  libcairo2-dev libpng-dev libsdl2-dev nlohmann-json3-dev
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
+  chromium
   clang-format
+  clang-14 libc++-14-dev libc++abi-14-dev
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures, builds and runs the whole test suite twice: in the
-# default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Last, the suites
-# that call in from other threads (labelled "threads") and the bounded long runs (labelled
-# "long": kills, soak with its reward thread) run again under ThreadSanitizer.
+# Installs what is missing, then configures, builds and runs the whole test suite twice with GCC:
+# in the default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Then the
+# suites that call in from other threads (labelled "threads") and the bounded long runs (labelled
+# "long": kills, soak with its reward thread) run again under ThreadSanitizer. Last, the whole
+# suite once more built with Clang, and the game core alone built with Clang against libc++ (the
+# phone's toolchain) with its launch check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +29,13 @@ echo "=== tests: tsan (threaded suites)"
 if ! ctest --preset tsan -j"$jobs" --timeout 900 -L 'threads|long'; then
   status=1
 fi
+for preset in clang clang-libcxx; do
+  echo "=== build: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  echo "=== tests: $preset"
+  if ! ctest --preset "$preset" -j"$jobs" --timeout 900; then
+    status=1
+  fi
+done
 exit $status

@@ -1,6 +1,7 @@
 // The frame: scene replacement, frame order, posted tasks, reset, view and application.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,24 @@ TEST_F(EngineTest, WindowAndViewToEnginePoints) {
               engine::ResolutionPolicy::ExactFit);
     EXPECT_EQ(director()->convertToGL({100, 24}), engine::Vec2(100, 1000));
     EXPECT_EQ(director()->convertToUI({100, 1000}), engine::Vec2(100, 24));
+}
+
+// The design size comes from the game: the window before a view exists and the size a new view
+// starts with; a reset keeps it and a size that is not positive and finite is refused.
+TEST_F(EngineTest, TheDesignSizeIsTheWindowWithoutAViewAndANewViewsSize) {
+    const engine::Size game = director()->getDesignSize();
+    director()->setDesignSize({300, 500});
+    director()->setDesignSize({0, 500});
+    director()->setDesignSize({300, std::numeric_limits<float>::infinity()});
+    EXPECT_EQ(logs.size(), 2u);
+    EXPECT_EQ(director()->getWinSize(), engine::Size(300, 500));
+    EXPECT_EQ(engine::Layer::create()->getContentSize(), engine::Size(300, 500));
+    engine::Director::reset();
+    EXPECT_EQ(director()->getWinSize(), engine::Size(300, 500));
+    auto view = engine::GLView::create("v");
+    EXPECT_EQ(view->getFrameSize(), engine::Size(300, 500));
+    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(300, 500));
+    director()->setDesignSize(game);
 }
 
 TEST(GLViewTest, ContextAttributesAreKept) {

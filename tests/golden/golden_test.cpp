@@ -27,6 +27,7 @@ void PrintTo(const GoldenCase& c, std::ostream* os) {
 
 const GoldenCase kGoldenCases[] = {
     {"dressup"},
+    {"makeup"},
     {"spa"},
 };
 

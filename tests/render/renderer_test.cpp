@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
 #include "engine/assets.h"
 #include "engine/layer.h"
 #include "engine/sprite.h"
@@ -56,7 +55,7 @@ TEST(RendererCreate, FrameSizeFollowsTheScale) {
     for (const Case& c : cases) {
         const std::string path = dir.file("frame-" + std::to_string(c.width) + ".png");
         std::string error;
-        ASSERT_TRUE(player::writeShot(nullptr, c.scale, path, &error)) << error;
+        ASSERT_TRUE(player::writeShot({}, c.scale, path, &error)) << error;
         cairo_surface_t* png = render_test::loadPng(path);
         ASSERT_NE(png, nullptr) << path;
         EXPECT_EQ(cairo_image_surface_get_width(png), c.width) << c.scale;
@@ -75,7 +74,7 @@ TEST(RendererCreate, RefusesScalesItCannotDraw) {
         EXPECT_EQ(player::Renderer::create(scale, &error), nullptr) << scale;
         EXPECT_FALSE(error.empty()) << scale;
         error.clear();
-        EXPECT_FALSE(player::writeShot(nullptr, scale, dir.file("bad.png"), &error)) << scale;
+        EXPECT_FALSE(player::writeShot({}, scale, dir.file("bad.png"), &error)) << scale;
         EXPECT_FALSE(error.empty()) << scale;
         EXPECT_FALSE(std::filesystem::exists(dir.file("bad.png"))) << scale;
     }
@@ -85,7 +84,7 @@ TEST(RendererCreate, AShotThatCannotBeWrittenIsAnError) {
     TempDir dir;
     const std::string path = dir.file("no-such-folder/shot.png");
     std::string error;
-    EXPECT_FALSE(player::writeShot(nullptr, 0.5, path, &error));
+    EXPECT_FALSE(player::writeShot({}, 0.5, path, &error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
@@ -108,13 +107,14 @@ protected:
     }
 
     Rgb at(double x, double y) {
-        renderer_->draw(scene_.get());
+        renderer_->draw({scene_.get(), bannerScale_});
         return pixelAtPoint(renderer_->surface(), x, y, kScale);
     }
 
     player::Driver driver_;  // a fresh engine and game state, put back at the end
     std::unique_ptr<player::Renderer> renderer_;
     std::unique_ptr<engine::Scene> scene_;
+    double bannerScale_ = 1;  // the game's banner scale given with the scene
 };
 
 TEST_F(SceneRender, EngineYUpBecomesImageYDown) {
@@ -264,7 +264,7 @@ TEST_F(SceneRender, RealArtIsDecodedOncePerRunAndAHugeImageNever) {
         // Each shot is a new renderer, as the runner makes one per shot.
         std::unique_ptr<player::Renderer> r = player::Renderer::create(kScale, &error);
         ASSERT_NE(r, nullptr) << error;
-        r->draw(scene_.get());
+        r->draw({scene_.get(), bannerScale_});
         EXPECT_TRUE(near(pixelAtPoint(r->surface(), 200, 512, kScale), {10, 200, 30}));
         EXPECT_TRUE(near(pixelAtPoint(r->surface(), 480, 432, kScale), expectedFill(hugeLook)));
     }
@@ -272,7 +272,7 @@ TEST_F(SceneRender, RealArtIsDecodedOncePerRunAndAHugeImageNever) {
     EXPECT_LT(player::ArtCache::instance().bytes(), size_t{1} << 20);
     // A file changed on disk is decoded again.
     render_test::writeSolidPng(art.file(small), 8, 8, {200, 10, 30});
-    renderer_->draw(scene_.get());
+    renderer_->draw({scene_.get(), bannerScale_});
     EXPECT_EQ(player::ArtCache::instance().decodes() - before, 2u);
 }
 
@@ -317,7 +317,7 @@ protected:
         l->setColor({0, 255, 0});
         l->setPosition(engine::Vec2(384, 512));
         scene_->addChild(std::move(l));
-        renderer_->draw(scene_.get());
+        renderer_->draw({scene_.get(), bannerScale_});
         const unsigned char* data = cairo_image_surface_get_data(renderer_->surface());
         return std::string(
             reinterpret_cast<const char*>(data),
@@ -371,12 +371,12 @@ TEST_F(LabelRender, AFontLinkedFromOutsideTheRealArtFolderIsNotUsed) {
 }
 
 TEST_F(SceneRender, TheBannerStripShowsUnderASqueezedScreen) {
-    gs::scale_view = 0.9f;  // the host's banner takes the bottom 10 % (102.4 points)
+    bannerScale_ = 0.9;  // the host's banner takes the bottom 10 % (102.4 points)
     const Rgb strip = at(384, 20);
     EXPECT_TRUE(strip.r > 100 && strip.r == strip.g && strip.g == strip.b) << strip;
     EXPECT_EQ(at(5, 95), strip);
     EXPECT_EQ(at(384, 110), kBlack);
-    gs::scale_view = 1.0f;
+    bannerScale_ = 1;
     EXPECT_EQ(at(384, 20), kBlack);
 }
 

@@ -76,10 +76,23 @@ TEST(ScreenPictures, TheLoadingBackgroundShowsItsPlaceholderColour) {
     }
     ASSERT_TRUE(free.has_value()) << "every point of the background is covered";
     auto r = renderer(0.5);
-    r->draw(driver.scene());
+    r->draw(driver.view());
     const Rgb got = render_test::pixelAtPoint(r->surface(), free->x, free->y, 0.5);
     EXPECT_TRUE(near(got, expected))
         << "at " << free->x << ", " << free->y << ": " << got << " instead of " << expected;
+}
+
+// The player hands the renderer the game's banner scale with the scene.
+TEST(ScreenPictures, UnderTheHostsBannerTheStripShowsBelowTheShrunkScreen) {
+    player::Driver driver;
+    driver.host().setAnswer("getScaleLevel", "()F", 0.9);
+    ASSERT_TRUE(driver.gotoScreen("level_screen"));
+    driver.wait(1.2);
+    EXPECT_DOUBLE_EQ(driver.view().bannerScale, 0.9f);
+    auto r = renderer(0.5);
+    r->draw(driver.view());
+    const Rgb strip = render_test::pixelAtPoint(r->surface(), 384, 20, 0.5);
+    EXPECT_TRUE(strip.r > 100 && strip.r == strip.g && strip.g == strip.b) << strip;
 }
 
 TEST(ScreenPictures, DifferentScreensGiveDifferentPictures) {
@@ -91,7 +104,7 @@ TEST(ScreenPictures, DifferentScreensGiveDifferentPictures) {
         ASSERT_TRUE(driver.gotoScreen(screen)) << screen;
         driver.wait(1);
         ASSERT_EQ(driver.sceneName(), screen);
-        r->draw(driver.scene());
+        r->draw(driver.view());
         const unsigned char* data = cairo_image_surface_get_data(r->surface());
         frames.emplace_back(reinterpret_cast<const char*>(data),
                             cairo_image_surface_get_stride(r->surface()) * r->height());

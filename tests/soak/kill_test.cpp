@@ -33,7 +33,7 @@ using engine::SettingsStore;
 
 using Snapshot = std::map<std::string, std::string>;  // key -> "int 2" / "bool true"
 
-Snapshot snapshotOf(const std::map<std::string, SettingsStore::Value>& values) {
+Snapshot snapshotOf(const SettingsStore::Values& values) {
     Snapshot s;
     for (const auto& [key, v] : values) {
         s[key] = v.type == SettingsStore::Value::Type::Bool

@@ -78,7 +78,7 @@ private:
     void checkStore(player::Driver& d);
 
     std::string failure_;
-    std::map<std::string, engine::SettingsStore::Value> store_;
+    engine::SettingsStore::Values store_;
     std::vector<int32_t> flags_;
     double inputOffSince_ = -1;
     size_t maxNodes_ = 0;

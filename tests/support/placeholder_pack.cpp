@@ -1,15 +1,20 @@
-// Linked into the suites that test the engine on its own: before any test runs, the asset pack
-// gets the game's placeholder manifest, as the game hands it over at start-up. (The pack keeps
-// it across resets.)
+// Linked into the suites that test the engine on its own: before any test runs, the engine gets
+// what the game hands over at start-up, the design size and the placeholder manifest (both kept
+// across resets).
 #include <gtest/gtest.h>
 
+#include "app/design_space.h"
 #include "app/game_assets.h"
+#include "engine/director.h"
 
 namespace {
 
 class PlaceholderPack : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(gs::installGameAssets()); }
+    void SetUp() override {
+        engine::Director::getInstance()->setDesignSize(gs::kDesignSize);
+        ASSERT_TRUE(gs::installGameAssets());
+    }
 };
 
 const ::testing::Environment* const kPack =
