@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures, builds and runs the whole test suite twice: in the
-# default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Last, the suites
-# that call in from other threads (labelled "threads") run again under ThreadSanitizer. Ends
-# with one pass/fail line per build.
+# Installs what is missing, then configures, builds and runs the whole test suite twice with GCC:
+# in the default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Then the
+# suites that call in from other threads (labelled "threads") run again under ThreadSanitizer.
+# Last, the whole suite once more built with Clang, and the game core alone built with Clang
+# against libc++ (the phone's toolchain) with its launch check. Ends with one pass/fail line per
+# build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,6 +50,8 @@ suite() {
 suite default default "" ""
 suite asan asan "" ""
 suite "tsan (threaded suites)" tsan "--target app_tests jni_tests" "-L threads"
+suite clang clang "" ""
+suite clang-libcxx clang-libcxx "" ""
 
 echo "=== summary"
 for line in "${summary[@]}"; do
