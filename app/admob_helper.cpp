@@ -88,9 +88,12 @@ void AdmobHelper::hint_rewarded() {
 }
 
 void AdmobHelper::getScale_View() {
+    // Asked every frame: the names are made once.
+    static const std::string className(kHostClassPath);
+    static const std::string method("getScaleLevel");
+    static const std::string signature(kFloatSignature);
     float answer = 0.0f;
-    if (!engine::JavaBridge::get()->callStaticFloat(kHostClassPath, "getScaleLevel",
-                                                    kFloatSignature, &answer)) {
+    if (!engine::JavaBridge::get()->callStaticFloat(className, method, signature, &answer)) {
         return;
     }
     // An answer outside (0, 1] would squeeze every screen out of sight for the rest of the run.

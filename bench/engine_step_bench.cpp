@@ -1,8 +1,12 @@
 // One engine frame over a crowded scene: 10,000 sprites each running a move and a pulsing
-// repeat, and 10,000 every-frame timers.
+// repeat, and 10,000 every-frame timers; and their floors: the same number of tweens as a plain
+// loop writing into node-sized objects, and the same number of callbacks as a plain loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -61,6 +65,64 @@ void BM_StepEveryFrameTimers(benchmark::State& state) {
     engine::Director::reset();
 }
 BENCHMARK(BM_StepEveryFrameTimers)->Unit(benchmark::kMicrosecond);
+
+// The floor of the action step: 20,000 tweens (a move and a ping-pong scale per node) in one
+// contiguous array, each writing its node-sized object, no engine around them.
+void BM_PlainTweenLoop(benchmark::State& state) {
+    struct alignas(8) NodeLike {
+        float x = 0, y = 0, scaleX = 1, scaleY = 1;
+        char rest[sizeof(engine::Node) - 4 * sizeof(float)]{};
+    };
+    struct Tween {
+        NodeLike* node;
+        float elapsed, duration, from, to;
+        bool move;
+    };
+    std::vector<NodeLike> nodes(kNodes);
+    std::vector<Tween> tweens;
+    tweens.reserve(2 * kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        tweens.push_back({&nodes[i], 0, 1e6f, 0, 1500, true});
+        tweens.push_back({&nodes[i], 0, 0.5f, 0.8f, 1, false});
+    }
+    const auto dt = static_cast<float>(kFrame);
+    for (auto _ : state) {
+        for (Tween& t : tweens) {
+            t.elapsed += dt;
+            if (!t.move && t.elapsed >= t.duration) {
+                t.elapsed -= t.duration;
+                std::swap(t.from, t.to);
+            }
+            const float p = std::min(1.0f, t.elapsed / t.duration);
+            const float v = t.from + (t.to - t.from) * p;
+            if (t.move) {
+                t.node->y = v;
+            } else {
+                t.node->scaleX = v;
+                t.node->scaleY = v;
+            }
+        }
+        benchmark::DoNotOptimize(nodes.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["actions"] = 2.0 * kNodes;
+}
+BENCHMARK(BM_PlainTweenLoop)->Unit(benchmark::kMicrosecond);
+
+// The floor of the timer step: 10,000 callbacks called from one contiguous array.
+void BM_PlainCallbackLoop(benchmark::State& state) {
+    int64_t fired = 0;
+    std::vector<std::function<void(float)>> callbacks(kNodes, [&fired](float) { ++fired; });
+    for (auto _ : state) {
+        for (auto& f : callbacks) {
+            f(static_cast<float>(kFrame));
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(fired);
+    state.counters["timers"] = kNodes;
+}
+BENCHMARK(BM_PlainCallbackLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in the default (optimised) build and runs each of them. Extra arguments
-# go to every benchmark program, for instance --benchmark_repetitions=5 or a --benchmark_filter.
-# Timings depend on the machine and on what else runs on it: read them, do not gate on them.
+# Builds the Release preset, runs every benchmark and prints one table: each figure, its value,
+# its target and the ratio to its floor where it has one, and the machine's core count. Extra
+# arguments go to every benchmark program (for instance --benchmark_repetitions=5). The reports
+# stay in build/release/bench/reports/. Timings depend on the machine and on what else runs on
+# it: read them, do not gate on them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/release"
 
 bash "$root/scripts/install-deps.sh"
-(cd "$root" && cmake --preset default >/dev/null)
+(cd "$root" && cmake --preset release >/dev/null)
 names=()
 for src in "$root"/bench/*.cpp; do
   names+=("$(basename "$src" .cpp)")
 done
-cmake --build "$root/build/default" -j"$(nproc)" --target "${names[@]}"
+cmake --build "$build" -j"$(nproc)" --target "${names[@]}" bench_table >/dev/null
+reports="$build/bench/reports"
+mkdir -p "$reports"
 for name in "${names[@]}"; do
-  echo "=== $name"
-  "$root/build/default/bench/$name" "$@"
+  echo "=== $name" >&2
+  "$build/bench/$name" --benchmark_out="$reports/$name.json" --benchmark_out_format=json \
+    "$@" >&2
 done
+"$build/bench/bench_table" "$reports"/*.json

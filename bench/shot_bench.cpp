@@ -1,5 +1,6 @@
-// One full-scene picture at scale 1: the main menu 3 s after it opened (title, princess, tail,
-// water, buttons, the settings panel), drawn by the renderer alone and as a written PNG shot.
+// One full-scene picture at scale 1 and 0.5 (the argument in percent): the main menu 3 s after
+// it opened (title, princess, tail, water, buttons, the settings panel), drawn by the renderer
+// alone (the floor of a shot) and as a written PNG shot.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,7 +22,7 @@ void BM_DrawMainMenu(benchmark::State& state) {
     player::Driver driver;
     mainMenu(driver);
     std::string error;
-    auto renderer = player::Renderer::create(1.0, &error);
+    auto renderer = player::Renderer::create(static_cast<double>(state.range(0)) / 100, &error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;
@@ -31,7 +32,7 @@ void BM_DrawMainMenu(benchmark::State& state) {
         benchmark::DoNotOptimize(renderer->surface());
     }
 }
-BENCHMARK(BM_DrawMainMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMainMenu)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_ShotOfMainMenu(benchmark::State& state) {
     player::Driver driver;
@@ -41,7 +42,8 @@ void BM_ShotOfMainMenu(benchmark::State& state) {
                                  .string();
     for (auto _ : state) {
         std::string error;
-        if (!player::writeShot(driver.view(), 1.0, path, &error)) {
+        if (!player::writeShot(driver.view(), static_cast<double>(state.range(0)) / 100, path,
+                               &error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -49,7 +51,7 @@ void BM_ShotOfMainMenu(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
 }
-BENCHMARK(BM_ShotOfMainMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShotOfMainMenu)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace engine {
 namespace {
@@ -29,26 +29,44 @@ void writeToStderr(std::string_view tag, std::string_view text) {
     std::fflush(stderr);
 }
 
-// The whole text of a printf-style call, however long.
-std::string formatText(const char* fmt, va_list args) {
+// Buffers for the lines being formatted on this thread, reused from line to line so that a line
+// allocates nothing once its buffer has grown. One per nesting level: a sink that logs formats
+// its own line without touching the one it was given.
+struct LineBuffers {
+    std::deque<std::string> lines;
+    size_t depth = 0;
+};
+
+LineBuffers& lineBuffers() {
+    thread_local LineBuffers buffers;
+    return buffers;
+}
+
+// The whole text of a printf-style call, however long, written into `out`.
+std::string_view formatText(std::string& out, const char* fmt, va_list args) {
     if (fmt == nullptr) {
-        return {};
+        out.clear();
+        return out;
     }
-    char small[256];
+    if (out.capacity() < 256) {
+        out.reserve(256);
+    }
+    out.resize(out.capacity());
     va_list copy;
     va_copy(copy, args);
     // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): `copy` is set by va_copy above.
-    const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    const int n = std::vsnprintf(out.data(), out.size() + 1, fmt, copy);
     va_end(copy);
     if (n < 0) {
-        return std::string("(unformattable log line: ") + fmt + ")";
+        out = std::string("(unformattable log line: ") + fmt + ")";
+        return out;
     }
-    if (static_cast<size_t>(n) < sizeof small) {
-        return std::string(small, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) > out.size()) {
+        out.resize(static_cast<size_t>(n));
+        std::vsnprintf(out.data(), out.size() + 1, fmt, args);
     }
-    std::vector<char> big(static_cast<size_t>(n) + 1);
-    std::vsnprintf(big.data(), big.size(), fmt, args);
-    return std::string(big.data(), static_cast<size_t>(n));
+    out.resize(static_cast<size_t>(n));
+    return out;
 }
 
 }  // namespace
@@ -59,12 +77,23 @@ void setLogSink(LogSink sink) {
 }
 
 void logf(const char* tag, const char* format, ...) {
+    LineBuffers& buffers = lineBuffers();
+    if (buffers.lines.size() <= buffers.depth) {
+        buffers.lines.emplace_back();
+    }
     va_list args;
     va_start(args, format);
-    const std::string text = formatText(format, args);
+    const std::string_view text = formatText(buffers.lines[buffers.depth], format, args);
     va_end(args);
     const std::string_view tagView = tag != nullptr ? std::string_view(tag) : std::string_view();
 
+    struct Nested {
+        explicit Nested(size_t& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+        size_t& depth;
+    } nested(buffers.depth);
     std::lock_guard<std::recursive_mutex> lock(sinkMutex());
     if (currentSink()) {
         // A copy, so that a sink replacing itself while it runs stays alive until it returns.

@@ -18,7 +18,7 @@
 
 namespace engine {
 
-using SettingsValues = std::map<std::string, SettingsStore::Value>;
+using SettingsValues = SettingsStore::Values;
 
 std::string encodeSettings(const SettingsValues& values);
 // False with a short reason ("checksum mismatch", "line 3: unknown type") for a damaged text.

@@ -171,7 +171,7 @@ bool SettingsStore::open(const std::string& path, std::string* error) {
     return true;
 }
 
-std::optional<SettingsStore::Value> SettingsStore::find(const std::string& key) const {
+std::optional<SettingsStore::Value> SettingsStore::find(std::string_view key) const {
     const auto it = values_.find(key);
     if (it == values_.end()) {
         return std::nullopt;
@@ -179,7 +179,7 @@ std::optional<SettingsStore::Value> SettingsStore::find(const std::string& key) 
     return it->second;
 }
 
-int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
+int SettingsStore::getIntegerForKey(std::string_view key, int defaultValue) const {
     const auto it = values_.find(key);
     if (it == values_.end()) {
         return defaultValue;
@@ -188,7 +188,7 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
     return v.type == Value::Type::Int ? v.intValue : (v.boolValue ? 1 : 0);
 }
 
-bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) const {
+bool SettingsStore::getBoolForKey(std::string_view key, bool defaultValue) const {
     const auto it = values_.find(key);
     if (it == values_.end()) {
         return defaultValue;

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -28,8 +29,9 @@ public:
     [[nodiscard]] bool open(const std::string& path, std::string* error);
     const std::string& path() const { return path_; }
 
-    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
-    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    // Reading a key allocates nothing.
+    int getIntegerForKey(std::string_view key, int defaultValue = 0) const;
+    bool getBoolForKey(std::string_view key, bool defaultValue = false) const;
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     // Persists every value. Returns false (and logs) when the write failed; the old file then
@@ -41,12 +43,13 @@ public:
         int intValue = 0;
         bool boolValue = false;
     };
-    const std::map<std::string, Value>& values() const { return values_; }
-    std::optional<Value> find(const std::string& key) const;
+    using Values = std::map<std::string, Value, std::less<>>;
+    const Values& values() const { return values_; }
+    std::optional<Value> find(std::string_view key) const;
 
 private:
     std::string path_;
-    std::map<std::string, Value> values_;
+    Values values_;
 };
 
 }  // namespace engine

@@ -44,8 +44,6 @@ public:
     int panel_page() const { return side_panel_->panel_page(); }
     bool isOpen(Category c) const { return side_panel_->isOpen(makeup::index(c)); }
     int selected_item(Category c) const { return selected_item_[slot(c)]; }
-    // The shared side panel (arrows: next(), previous()).
-    SidePanel& panel() { return *side_panel_; }
 
     // ---- nodes ---------------------------------------------------------------------------------
     engine::Sprite* useSprite(Category c) const { return use_[slot(c)]; }

@@ -206,7 +206,7 @@ bool PlaySession::writeShotFile(std::string* message) {
     const std::string name = outputFile("shot", ++shots_, "png");
     const std::string path = (fs::path(options_.outDir) / name).string();
     std::string error;
-    if (!writeShot(driver_.view(), options_.scale, path, &error)) {
+    if (!shotWriter_.write(driver_.view(), options_.scale, path, &error)) {
         if (message != nullptr) {
             *message = error;
         }

@@ -11,6 +11,7 @@
 #include "player/driver.h"
 #include "player/options.h"
 #include "player/recorder.h"
+#include "player/render.h"
 #include "player/trace.h"
 
 namespace engine {
@@ -73,6 +74,7 @@ private:
     Driver driver_;
     TraceWriter trace_;
     Recorder recorder_;
+    ShotWriter shotWriter_;
     bool started_ = false;
     bool finished_ = false;
     bool pressed_ = false;

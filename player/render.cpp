@@ -382,24 +382,25 @@ void Renderer::drawBanner(cairo_t* cr, double bannerScale) const {
     cairo_restore(cr);
 }
 
-bool Renderer::writePng(const std::string& pngPath, std::string* error) const {
-    const cairo_status_t status = cairo_surface_write_to_png(surface_, pngPath.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        if (error != nullptr) {
-            *error = "cannot write " + pngPath + ": " + cairo_status_to_string(status);
-        }
-        return false;
-    }
-    return true;
+bool Renderer::writePng(const std::string& pngPath, std::string* error) {
+    return png_.write(surface_, pngPath, error);
 }
 
 bool writeShot(const GameView& view, double scale, const std::string& pngPath, std::string* error) {
-    std::unique_ptr<Renderer> renderer = Renderer::create(scale, error);
-    if (!renderer) {
-        return false;
+    ShotWriter shots;
+    return shots.write(view, scale, pngPath, error);
+}
+
+bool ShotWriter::write(const GameView& view, double scale, const std::string& pngPath,
+                       std::string* error) {
+    if (!renderer_ || renderer_->scale() != scale) {
+        renderer_ = Renderer::create(scale, error);
+        if (!renderer_) {
+            return false;
+        }
     }
-    renderer->draw(view);
-    return renderer->writePng(pngPath, error);
+    renderer_->draw(view);
+    return renderer_->writePng(pngPath, error);
 }
 
 }  // namespace player

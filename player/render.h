@@ -29,6 +29,7 @@
 #include <string>
 
 #include "player/game_view.h"
+#include "player/png_file.h"
 
 namespace engine {
 class Scene;
@@ -56,7 +57,8 @@ public:
     // The frame: a CAIRO_FORMAT_ARGB32 image surface of width() x height(), owned here.
     cairo_surface_t* surface() const { return surface_; }
     // Writes the frame as a PNG file. False with a message when it cannot be written.
-    bool writePng(const std::string& pngPath, std::string* error) const;
+    bool writePng(const std::string& pngPath, std::string* error);
+    double scale() const { return scale_; }
 
 private:
     Renderer(double scale, int width, int height, cairo_surface_t* surface);
@@ -72,6 +74,7 @@ private:
     int width_, height_;
     cairo_surface_t* surface_;
     std::map<std::string, cairo_surface_t*> art_;
+    PngFileWriter png_;
 };
 
 // Draws the placeholder of an image of w x h user units into the box (0, 0, w, h) of the current
@@ -83,5 +86,15 @@ void drawPlaceholder(cairo_t* cr, const engine::PlaceholderLook& look, double w,
 // Draws the view into a design-space frame scaled by `scale` and writes it as a PNG file. False
 // with a message when the file cannot be written.
 bool writeShot(const GameView& view, double scale, const std::string& pngPath, std::string* error);
+
+// Shots of one run: one renderer and its surface, made at the first shot and reused for the
+// rest (a new scale makes a new one).
+class ShotWriter {
+public:
+    bool write(const GameView& view, double scale, const std::string& pngPath, std::string* error);
+
+private:
+    std::unique_ptr<Renderer> renderer_;
+};
 
 }  // namespace player

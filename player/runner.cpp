@@ -224,6 +224,7 @@ private:
     bool keepEvents_;
     RunResult& result_;
     TraceWriter& trace_;
+    ShotWriter shots_;
     RunRecorder recorder_;
     Watch watch_;
     DriverOptions driverOptions_;
@@ -484,6 +485,11 @@ Outcome ScriptRun::tapNode(const ScriptCommand& c) {
                           "covered by " + describeNode(*taker) +
                               ", which takes the touch first (--force taps anyway)");
         }
+        if (taker == nullptr && target.kind() == engine::NodeKind::MenuItem) {
+            return failed(describeNode(target) + " free to touch",
+                          "the button takes no touch now: it or its menu is switched off "
+                          "(--force taps anyway)");
+        }
     }
     driver_->tap(point);
     return {};
@@ -525,7 +531,7 @@ std::string ScriptRun::outputPath(const ScriptCommand& c, std::string* why) {
 Outcome ScriptRun::shot(const ScriptCommand& c) {
     std::string error;
     const std::string path = outputPath(c, &error);
-    if (path.empty() || !writeShot(driver_->view(), options_.scale, path, &error)) {
+    if (path.empty() || !shots_.write(driver_->view(), options_.scale, path, &error)) {
         return failed("the shot " + c.name + " written", error);
     }
     driver_->record("shot", {{"file", c.name}});

@@ -254,8 +254,16 @@ bool parseWaitFor(const std::vector<std::string>& a, ScriptCommand* c, std::stri
         c->gone = a[i] == "gone";
         ++i;
     }
-    if (i < a.size() && !parseTimeout(a[i++], &c->timeout, error)) {
-        return false;
+    if (i < a.size()) {
+        double ignored = 0;
+        std::string notNumber;
+        if (!parseReal(a[i], -1e300, 1e300, "", &ignored, &notNumber)) {
+            *error = "expected 'visible', 'gone' or a timeout, not '" + a[i] + "'";
+            return false;
+        }
+        if (!parseTimeout(a[i++], &c->timeout, error)) {
+            return false;
+        }
     }
     if (i < a.size()) {
         *error = "expected 'visible', 'gone' or a timeout, not '" + a[i] + "'";

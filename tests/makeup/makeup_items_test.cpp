@@ -128,10 +128,19 @@ TEST_F(MakeupItemsTest, ASecondFreeTapDuringTheCelebrationIsIgnored) {
     tapNode(mk()->panelItem(C::Lips, 3));
     EXPECT_EQ(mk()->useSprite(C::Lips)->getImage(), "Lips-3_Use.png");
     EXPECT_EQ(countEffect("texture_change.mp3", from), 2);
+    // A double tap within one frame: the first tap's pause drops the second.
+    settle();
+    const engine::Vec2 item4 = centreOf(*mk()->panelItem(C::Lips, 4));
+    d().touchDown(0, item4);
+    d().touchUp(0, item4);
+    d().touchDown(1, centreOf(*mk()->panelItem(C::Lips, 5)));
+    d().frames(1);
+    EXPECT_EQ(mk()->useSprite(C::Lips)->getImage(), "Lips-4_Use.png");
+    EXPECT_EQ(countEffect("texture_change.mp3", from), 3);
     // The same item again: put on again, with everything.
     settle();
     tapItem(C::Lips, 3);
-    EXPECT_EQ(countEffect("texture_change.mp3", from), 3);
+    EXPECT_EQ(countEffect("texture_change.mp3", from), 4);
 }
 
 TEST_F(MakeupItemsTest, ALockedItemAsksForAVideoAndChangesNothingElse) {
@@ -186,9 +195,9 @@ TEST_P(RewardTest, UnlocksWhilePageTwoShowsAndItemSixGoesOn) {
     expectAt(mk()->lockMarker(C::Necklace, 1), {715, 915}, "marker 1 on page 2");
 
     d().reward(GetParam().fromOtherThread);
-    d().frames(1);  // the reward runs on the main thread, lock_open on this frame
-    EXPECT_TRUE(engine::SettingsStore::getInstance()->getBoolForKey("makeupneckless", false));
+    // The reward runs on the main thread at the start of the next frame, lock_open later in it.
     d().frames(1);
+    EXPECT_TRUE(engine::SettingsStore::getInstance()->getBoolForKey("makeupneckless", false));
     for (int k = 1; k <= 5; ++k) {
         expectAt(mk()->lockMarker(C::Necklace, k), {2000, 2000}, "marker");
     }

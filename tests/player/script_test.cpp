@@ -202,7 +202,113 @@ const BadCase kBad[] = {
     {"goto HelloWorld\nstore-bool k true", 2, "before the game is launched"},
     {"launch\n\n# comment\nfrobnicate", 4, "unknown command"},
     {"launch\r\nwait x\r\n", 2, "not a number"},
+    {"tap a.png[0]", 1, "[0] is not a match number (1 to 100000)"},
+    {"tap \"tag=x\"", 1, "tag 'x' is not a whole number"},
+    {"tap text=\"x", 1, "unterminated quote"},
+    {"tap text=", 1, "names nothing"},
+    {"tap 1 2 --force", 1, "--force is for a tap by selector"},
+    {"wait-for a.png soon", 1, "expected 'visible', 'gone' or a timeout, not 'soon'"},
+    {"wait-for a.png 0", 1, "timeout 0 is out of range (above 0 to 3600)"},
+    {"wait-for a.png gone 4000", 1, "out of range (0 to 3600)"},
+    {"wait-scene Nowhere", 1, "no screen class 'Nowhere'"},
+    {"wait-log \"a\" 1 2", 1, "at most a timeout"},
+    {"expect-log ~ \"\"", 1, "an empty pattern"},
+    {"expect-log a b", 1, "expected only the text"},
+    {"expect a.png size == 1", 1, "no property 'size' (one of image, kind, class, x, y"},
+    {"expect a.png x =~ 1", 1, "no compare operator '=~'"},
+    {"expect a.png visible < true", 1, "only numbers are ordered"},
+    {"expect a.png x ~ 1", 1, "~ is for image, kind and class"},
+    {"expect a.png x == big", 1, "'big' is not a number"},
+    {"expect a.png visible == yes", 1, "neither true nor false"},
+    {"expect a.png box == \"1 2 3\"", 1, "a box is four numbers"},
+    {"expect-count a.png[2] 1", 1, "drop the [2]"},
+    {"expect-count a.png -1", 1, "out of range (0 to 100000)"},
+    {"expect-host \"\"", 1, "METHOD must not be empty"},
+    {"expect-volume radio 1", 1, "'music' or 'effects', not 'radio'"},
+    {"expect-volume music 2", 1, "volume 2 is out of range (0 to 1)"},
+    {"restart now", 1, "wrong number of words"},
 };
+
+TEST(ScriptParse, NodeCommandsReadTheirSelectorsAndOptions) {
+    using Kind = Selector::Kind;
+    const struct {
+        const char* line;
+        CommandKind kind;
+        Kind selector;
+        std::string pattern;
+        int tag = 0;
+        int index = 0;
+        bool force = false;
+        bool gone = false;
+        double timeout = 0;
+    } cases[] = {
+        {"tap Sound-On.png --force", CommandKind::TapNode, Kind::Image, "Sound-On.png", 0, 0, true},
+        {"tap Play_Button_Anim_*.png[2]", CommandKind::TapNode, Kind::Image,
+         "Play_Button_Anim_*.png", 0, 2},
+        {"tap text=\"Rate This Game\"", CommandKind::TapNode, Kind::Text, "Rate This Game"},
+        {"tap --force tag=-12[3]", CommandKind::TapNode, Kind::Tag, "", -12, 3, true},
+        {"tap-image Bird-1.png 3 --force", CommandKind::TapNode, Kind::Image, "Bird-1.png", 0, 3,
+         true},
+        {"wait-for HelloWorld", CommandKind::WaitFor, Kind::Class, "HelloWorld", 0, 0, false, false,
+         kDefaultWaitTimeout},
+        {"wait-for class=Foo* gone", CommandKind::WaitFor, Kind::Class, "Foo*", 0, 0, false, true,
+         kDefaultWaitTimeout},
+        {"wait-for image=HelloWorld 2.5", CommandKind::WaitFor, Kind::Image, "HelloWorld", 0, 0,
+         false, false, 2.5},
+        {"wait-for tag=7 visible 0.1", CommandKind::WaitFor, Kind::Tag, "", 7, 0, false, false,
+         0.1},
+        {"expect-count \"Level-*.png\" 3", CommandKind::ExpectCount, Kind::Image, "Level-*.png"},
+        {"expect x.png[4] opacity <= 128", CommandKind::Expect, Kind::Image, "x.png", 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ParseResult r = parseScript(c.line, "t.txt");
+        ASSERT_TRUE(r.ok()) << r.errors.front();
+        const ScriptCommand& cmd = r.script.commands.at(0);
+        EXPECT_EQ(cmd.kind, c.kind);
+        EXPECT_EQ(cmd.selector.kind, c.selector);
+        EXPECT_EQ(cmd.selector.pattern, c.pattern);
+        EXPECT_EQ(cmd.selector.tag, c.tag);
+        EXPECT_EQ(cmd.selector.index, c.index);
+        EXPECT_EQ(cmd.force, c.force);
+        EXPECT_EQ(cmd.gone, c.gone);
+        EXPECT_DOUBLE_EQ(cmd.timeout, c.timeout);
+    }
+}
+
+TEST(ScriptParse, ChecksReadWhatTheyCompare) {
+    const ParseResult r = parseScript(
+        "expect a.png scale_x >= 0.5\nexpect a.png box == \"[1, 2.5, 3, 4]\"\n"
+        "expect a.png image ~ \"Sound-*\"\nexpect a.png visible != false\n"
+        "wait-scene level_screen 3\nwait-log ~ \"x= *\" 1\nexpect-log \"x y\"\n"
+        "expect-host rateUs\nexpect-host rateUs 2\nexpect-sound click.mp3\n"
+        "expect-volume effects 0.25\nrestart\n",
+        "t.txt");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 12u);
+    EXPECT_EQ(c[0].property, "scale_x");
+    EXPECT_EQ(c[0].op, CompareOp::GreaterEqual);
+    EXPECT_DOUBLE_EQ(c[0].expected.number, 0.5);
+    EXPECT_EQ(c[1].expected.type, ExpectedValue::Type::Box);
+    EXPECT_DOUBLE_EQ(c[1].expected.box[1], 2.5);
+    EXPECT_EQ(c[2].op, CompareOp::Like);
+    EXPECT_EQ(c[2].expected.text, "Sound-*");
+    EXPECT_EQ(c[3].op, CompareOp::NotEqual);
+    EXPECT_FALSE(c[3].expected.flag);
+    EXPECT_EQ(c[4].name, "level_screen");
+    EXPECT_DOUBLE_EQ(c[4].timeout, 3);
+    EXPECT_TRUE(c[5].pattern);
+    EXPECT_EQ(c[5].name, "x= *");
+    EXPECT_DOUBLE_EQ(c[5].timeout, 1);
+    EXPECT_FALSE(c[6].pattern);
+    EXPECT_EQ(c[7].count, -1) << "any number of calls";
+    EXPECT_EQ(c[8].count, 2);
+    EXPECT_EQ(c[9].name, "click.mp3");
+    EXPECT_EQ(c[10].name, "effects");
+    EXPECT_DOUBLE_EQ(c[10].number, 0.25);
+    EXPECT_EQ(c[11].kind, CommandKind::Restart);
+}
 
 TEST(ScriptParse, BadLinesNameFileAndLine) {
     for (const BadCase& b : kBad) {
@@ -266,6 +372,7 @@ TEST(ScriptWords, QuotesAndComments) {
         {"a#b c", {"a#b", "c"}},
         {"say \"two words\" \"\" x", {"say", "two words", "", "x"}},
         {"a \"b # c\" # d", {"a", "b # c"}},
+        {"tap text=\"Rate This Game\"[2] x", {"tap", "text=Rate This Game[2]", "x"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

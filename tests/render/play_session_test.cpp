@@ -1,5 +1,9 @@
 // The interactive session driven by synthetic mouse and key events: what the game receives,
 // what is recorded, and that the recording replays to the same trace and pictures.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -150,6 +154,54 @@ TEST(PlaySession, TheRecordingReplaysToTheSameTraceAndShots) {
         EXPECT_EQ(render_test::readFile(dir.file("replay/shot-001.png")), shotPlayed) << c.what;
         EXPECT_EQ(render_test::readFile(dir.file("replay/dump-001.json")),
                   render_test::readFile(dir.file("play/dump-001.json")));
+    }
+}
+
+TEST(PlaySession, AKilledSessionLeavesARecordingThatReplaysUpToItsLastCommand) {
+    TempDir dir;
+    const player::Options options = optionsIn(dir, "play");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The session dies without finishing: no end event, no closing of its files.
+        player::PlaySession session(options);
+        std::string error;
+        if (!session.start(&error)) {
+            _exit(3);
+        }
+        playSession(session);
+        for (int i = 0; i < 45; ++i) {
+            session.frame();  // after the last command: not in the recording
+        }
+        raise(SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    const std::string recording = render_test::readFile(options.recordPath);
+    ASSERT_FALSE(recording.empty());
+    EXPECT_EQ(recording.substr(recording.size() - 21), "\ndown 40.000 984.000\n")
+        << "the last command is the last line:\n"
+        << recording;
+    const player::ParseResult parsed = player::parseScript(recording, options.recordPath);
+    ASSERT_TRUE(parsed.ok()) << parsed.errors.front() << "\n" << recording;
+
+    player::Options replay;
+    replay.outDir = dir.file("replay");
+    const player::RunResult result = player::runScript(parsed.script, replay);
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    std::vector<std::string> replayed = traceFileLines(player::tracePathOf(replay));
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_NE(replayed.back().find("\"type\":\"end\""), std::string::npos);
+    replayed.pop_back();
+    // The killed session's trace holds every event up to its last command, and then some.
+    const std::vector<std::string> played = traceFileLines(player::tracePathOf(options));
+    ASSERT_GE(played.size(), replayed.size());
+    EXPECT_GT(replayed.size(), 500u);
+    for (size_t i = 0; i < replayed.size(); ++i) {
+        ASSERT_EQ(played[i], replayed[i]) << "line " << i + 1;
     }
 }
 

@@ -1,0 +1,196 @@
+// The whole program, as a user runs it: `vellumire run` headless on the activity selection and on
+// dress-up (simulated seconds per wall second), its resident memory after 1 simulated minute and
+// after 3 simulated hours, and the time from process start to the first frame with a settings
+// file present (beside `vellumire --version`, the floor of any start).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    bool ok = false;
+    double seconds = 0;
+    double maxRssMb = 0;
+};
+
+// Runs the program with `args`, its output thrown away.
+Outcome spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = VELLUMIRE_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Outcome out;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            out.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            out.maxRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+            out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return out;
+}
+
+// A folder of its own for one benchmark, removed afterwards.
+class Workdir {
+public:
+    explicit Workdir(const std::string& name)
+        : path_(fs::temp_directory_path() /
+                ("vellumire-bench-" + name + "-" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+    }
+    ~Workdir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    Workdir(const Workdir&) = delete;
+    Workdir& operator=(const Workdir&) = delete;
+    std::string file(const std::string& name, const std::string& text = "") const {
+        const std::string p = (path_ / name).string();
+        if (!text.empty()) {
+            std::ofstream(p) << text;
+        }
+        return p;
+    }
+
+private:
+    fs::path path_;
+};
+
+// From launch to the activity selection (the main menu's play button), 12 s of game time.
+constexpr const char* kToLevels = "launch\nwait 12\ntap 384 200\n";
+constexpr double kToLevelsSeconds = 12.0 + 2.0 / 60;
+
+void runScene(benchmark::State& state, const std::string& prefix, double prefixSeconds,
+              double seconds, const char* name) {
+    Workdir dir(name);
+    // A wait command takes at most an hour.
+    std::string waits;
+    for (double left = seconds; left > 0; left -= 3600) {
+        waits += "wait " + std::to_string(std::min(left, 3600.0)) + "\n";
+    }
+    const std::string script = dir.file("script.txt", prefix + waits);
+    Outcome last;
+    for (auto _ : state) {
+        // A new output folder each time: no settings file, the same run every time.
+        std::error_code ec;
+        fs::remove_all(dir.file("out"), ec);
+        last = spawn({"run", script, "--out", dir.file("out")});
+        if (!last.ok) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["sim_per_wall"] = (prefixSeconds + seconds) / last.seconds;
+    state.counters["rss_mb"] = last.maxRssMb;
+}
+
+void BM_HeadlessLevels30Min(benchmark::State& state) {
+    runScene(state, kToLevels, kToLevelsSeconds, 1800, "levels");
+}
+BENCHMARK(BM_HeadlessLevels30Min)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessDressup30Min(benchmark::State& state) {
+    runScene(state, "launch\ngoto Dressup_playarea\n", 0, 1800, "dressup");
+}
+BENCHMARK(BM_HeadlessDressup30Min)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ResidentLevels1Min(benchmark::State& state) {
+    runScene(state, kToLevels, kToLevelsSeconds, 60, "rss1m");
+}
+BENCHMARK(BM_ResidentLevels1Min)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ResidentLevels3Hours(benchmark::State& state) {
+    runScene(state, kToLevels, kToLevelsSeconds, 3 * 3600, "rss3h");
+}
+BENCHMARK(BM_ResidentLevels3Hours)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Start to the first frame: one frame of a script, the settings file already written.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    Workdir dir("start");
+    const std::string script = dir.file("script.txt", "frames 1\n");
+    if (!spawn({"run", script, "--out", dir.file("out")}).ok) {
+        state.SkipWithError("the program failed");
+        return;
+    }
+    for (auto _ : state) {
+        const Outcome o = spawn({"run", script, "--out", dir.file("out")});
+        if (!o.ok) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        state.SetIterationTime(o.seconds);
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of any start: the program loads and prints its version.
+void BM_StartVersionOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        const Outcome o = spawn({"--version"});
+        if (!o.ok) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        state.SetIterationTime(o.seconds);
+    }
+}
+BENCHMARK(BM_StartVersionOnly)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

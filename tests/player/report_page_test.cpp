@@ -1,0 +1,130 @@
+// The report page and the JUnit result of a run, from a record made the way the runner makes
+// it.
+#include "player/report_page.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "player/render_font.h"
+#include "player/trace.h"
+#include "temp_dir.h"
+
+namespace player {
+namespace {
+
+// Feeds one event of the given type and text field to the recorder.
+void feed(RunRecorder& r, double t, uint64_t frame, const char* type, const char* key,
+          const std::string& value) {
+    const Field fields[] = {{key, FieldValue(value)}};
+    Event e;
+    e.t = t;
+    e.frame = frame;
+    e.type = type;
+    e.fields = fields;
+    r.event(e);
+}
+
+// A run of three lines: a wait whose frames repeat one host call, a shot, a failed check, and
+// one line a failure kept from running.
+RunRecord sampleRecord(const std::string& shot = "shots/menu & more.png") {
+    RunRecorder r("demo <script>.txt");
+    r.beginStep(1, "wait 1", false);
+    feed(r, 0, 0, "scene", "name", "HelloWorld");
+    for (uint64_t f = 1; f <= 60; ++f) {
+        feed(r, static_cast<double>(f) / 60, f, "host", "method", "getScaleLevel");
+    }
+    feed(r, 0.5, 30, "effect", "file", "click.mp3");
+    r.endStep(Verdict::None, "", "");
+    r.beginStep(2, "shot " + shot, false);
+    feed(r, 1, 60, "shot", "file", shot);
+    r.endStep(Verdict::None, "", "");
+    r.beginStep(3, "expect-scene level_screen", true);
+    r.endStep(Verdict::Failed, "scene level_screen", "scene \"<HelloWorld>\"");
+    r.skipped(4, "expect-key temp 1", true);
+    return r.finish();
+}
+
+TEST(ReportPage, SummaryRowsVerdictsFoldedEventsShotsAndTimeline) {
+    player_test::TempDir dir;
+    ReportPage page;
+    page.title = "demo";
+    page.media.push_back({ReportMedia::Kind::Video, "movie.webm", "the run"});
+    std::string error;
+    ASSERT_TRUE(
+        writeReportPage(dir.path().string(), page, sampleRecord(), dir / "report.html", &error))
+        << error;
+    const std::string html = player_test::readFile(dir / "report.html");
+    EXPECT_NE(html.find("data-result=\"failed\""), std::string::npos);
+    EXPECT_NE(html.find("0 checks held, 1 failed, 1 lines not run"), std::string::npos);
+    // The failed line is marked and says what was expected and found; the skipped one too.
+    EXPECT_NE(html.find("<tr class=\"step failed\" data-line=\"3\" data-verdict=\"failed\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("<b>expected</b> scene level_screen"), std::string::npos);
+    EXPECT_NE(html.find("<b>found</b> scene &quot;&lt;HelloWorld&gt;&quot;"), std::string::npos);
+    EXPECT_NE(html.find("data-line=\"4\" data-verdict=\"skipped\""), std::string::npos);
+    // Sixty frames of one host call are one line with a count.
+    EXPECT_NE(html.find("&times;60</span>"), std::string::npos) << html;
+    const std::string line = "&quot;method&quot;:&quot;getScaleLevel&quot;";
+    EXPECT_EQ(html.find(line, html.find(line) + 1), std::string::npos) << "printed twice";
+    // The shot sits in its own row, linked relative to the page and escaped.
+    const size_t row2 = html.find("data-line=\"2\"");
+    const size_t img = html.find("<img class=\"shot\" src=\"shots/menu%20%26%20more.png\"");
+    ASSERT_NE(img, std::string::npos) << html;
+    EXPECT_TRUE(row2 < img && img < html.find("data-line=\"3\""));
+    // Timeline: the scene as a band, marks for the sound, the host call, the shot, the failure.
+    EXPECT_NE(html.find("<svg class=\"timeline\""), std::string::npos);
+    EXPECT_NE(html.find("<title>HelloWorld 0.00 s to 1.00 s</title>"), std::string::npos);
+    for (const char* mark :
+         {"effect click.mp3", "host getScaleLevel", "shot shots/menu", "line 3"}) {
+        EXPECT_NE(html.find(std::string(" s ") + mark), std::string::npos) << mark;
+    }
+    EXPECT_EQ(html.find(" s host getScaleLevel", html.find(" s host getScaleLevel") + 1),
+              std::string::npos)
+        << "one mark for a call made on every frame";
+    EXPECT_NE(html.find("<video controls src=\"movie.webm\"></video>"), std::string::npos);
+    EXPECT_EQ(html.find("<script>.txt"), std::string::npos) << "unescaped text";
+    EXPECT_EQ(validUtf8(html), html);
+
+    EXPECT_FALSE(
+        writeReportPage(dir.path().string(), page, sampleRecord(), dir / "no/report.html", &error));
+    EXPECT_NE(error.find("no/report.html"), std::string::npos) << error;
+}
+
+TEST(ReportPage, APassingRunSaysSo) {
+    RunRecorder r("ok.txt");
+    r.beginStep(1, "expect-scene \"\"", true);
+    r.endStep(Verdict::Passed, "scene", "scene \"\"");
+    player_test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeReportPage(dir.path().string(), {}, r.finish(), dir / "r.html", &error));
+    const std::string html = player_test::readFile(dir / "r.html");
+    EXPECT_NE(html.find("data-result=\"passed\""), std::string::npos);
+    EXPECT_NE(html.find("1 checks held, 0 failed;"), std::string::npos);
+}
+
+TEST(Junit, OneCasePerCheckWithFailuresAndSkips) {
+    const std::string xml = junitXml(sampleRecord());
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites ", 0), 0u);
+    EXPECT_NE(xml.find("<testsuite name=\"demo &lt;script&gt;.txt\" tests=\"2\" failures=\"1\" "
+                       "errors=\"0\" skipped=\"1\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("name=\"line 3: expect-scene level_screen\""), std::string::npos);
+    EXPECT_NE(xml.find("<failure message=\"expected scene level_screen; found scene "
+                       "&quot;&lt;HelloWorld&gt;&quot;\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("name=\"line 4: expect-key temp 1\""), std::string::npos);
+    EXPECT_NE(xml.find("<skipped message="), std::string::npos);
+    EXPECT_EQ(xml.find("wait 1"), std::string::npos) << "a line that checks nothing is no case";
+    // Balanced elements.
+    for (const char* element : {"testsuites", "testsuite", "failure"}) {
+        EXPECT_EQ(xml.find(std::string("</") + element + ">") != std::string::npos,
+                  xml.find(std::string("<") + element + " ") != std::string::npos)
+            << element;
+    }
+}
+
+}  // namespace
+}  // namespace player
