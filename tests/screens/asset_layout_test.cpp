@@ -258,6 +258,68 @@ TEST_F(AssetLayoutTest, ParkedTargetsCannotBeReached) {
     }
 }
 
+// The spa's probes and tools against the face parts they treat: each pimple, hair and water
+// drop can be treated alone with the finger on the screen, and each cucumber slice lands only on
+// its own eye.
+TEST_F(AssetLayoutTest, SpaProbesReachEachFacePartAlone) {
+    const std::vector<Vec2> pimples = {{253.214f, 550.715f}, {296.144f, 440.831f},
+                                       {496.814f, 550.729f}, {436.913f, 445.905f},
+                                       {392.985f, 590.674f}, {407.96f, 740.415f}};
+    const std::vector<Vec2> hairs = {
+        {302.134f, 688.71f}, {246.226f, 698.693f}, {501.806f, 699.692f}, {445.898f, 699.554f}};
+    const std::vector<const char*> hairImages = {
+        "Hair-1_Left-Eye-Brow'.png", "hair-3_Left-Eye-Brow.png", "Hair-3_Right-Eye-Brow.png",
+        "Hair-1_Right-Wyw-Brow.png"};
+    const std::vector<Vec2> drops = {
+        {318.108f, 708.513f}, {384, 705.518f},      {454.883f, 714.503f}, {505.8f, 504.848f},
+        {463.868f, 436.959f}, {330.088f, 409.005f}, {270.187f, 464.913f}, {299.139f, 532.802f},
+        {381.004f, 530.805f}, {377.011f, 626.647f}};
+    const char* pimple = "Pimple-Dots'.png";
+    // Pimple remover: its probe (scale 1) sits at the finger + (-40, 90).
+    for (size_t i = 0; i < pimples.size(); ++i) {
+        const Vec2 finger = pimples[i] + Vec2(40, -90);
+        EXPECT_TRUE(kScreen.containsPoint(finger)) << "pimple " << i + 1;
+        const Rect probe = imageBox(pimple, pimples[i]);
+        for (size_t j = 0; j < pimples.size(); ++j) {
+            EXPECT_EQ(probe.intersectsRect(imageBox(pimple, pimples[j])), i == j)
+                << "remover on pimple " << i + 1 << ", pimple " << j + 1;
+        }
+    }
+    // Tweezers: the probe (scale 0.8) at the finger + (-80, 0); hair 3 is turned by 180 degrees,
+    // which keeps its box.
+    for (size_t i = 0; i < hairs.size(); ++i) {
+        EXPECT_TRUE(kScreen.containsPoint(hairs[i] + Vec2(80, 0))) << "hair " << i + 1;
+        const Rect probe = imageBox(pimple, hairs[i], 0.8f, 0.8f);
+        for (size_t j = 0; j < hairs.size(); ++j) {
+            EXPECT_EQ(probe.intersectsRect(imageBox(hairImages[j], hairs[j])), i == j)
+                << "tweezers on hair " << i + 1 << ", hair " << j + 1;
+        }
+    }
+    // Shower: its probe (scale 0.6) over a drop at scale 0 covers that drop's centre only, and
+    // a towel over a full drop touches it.
+    for (size_t i = 0; i < drops.size(); ++i) {
+        const Rect probe = imageBox("1471709227_Star Red.png", drops[i], 0.6f, 0.6f);
+        for (size_t j = 0; j < drops.size(); ++j) {
+            EXPECT_EQ(probe.containsPoint(drops[j]), i == j)
+                << "shower on drop " << i + 1 << ", drop " << j + 1;
+        }
+        EXPECT_TRUE(imageBox("Towel-use.png", drops[i])
+                        .intersectsRect(imageBox("Water_Drop.png", drops[i])));
+    }
+    // Cucumber slices: a tool on its own eye touches that eye only.
+    const Vec2 eyes[] = {{279.172f, 616.828f}, {474.85f, 616.828f}};
+    const char* slice = "Right Cuce Use.png";
+    EXPECT_FALSE(imageBox(slice, eyes[0]).intersectsRect(imageBox(slice, eyes[1])));
+    // The strip reaches the blackheads, and the face layers lie under every probe on the face.
+    EXPECT_TRUE(imageBox("Blackheads-use-2.png", {377.011f, 533.964f})
+                    .intersectsRect(imageBox("Blackheads-use-1.png", {377.011f, 533.964f})));
+    for (const char* layer : {"Soap_Mask.png", "Mask-1.png", "Mask-2.png"}) {
+        EXPECT_TRUE(contains(imageBox(layer, {383.001f, 578.89f}),
+                             imageBox(pimple, {380, 580}, 0.8f, 0.8f)))
+            << layer;
+    }
+}
+
 TEST_F(AssetLayoutTest, CharactersFitTheScreen) {
     const std::pair<const char*, Vec2> characters[] = {
         {"Character-1.png", {361.037f, 398.187f}},
