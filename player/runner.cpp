@@ -34,9 +34,6 @@ std::string storePathOf(const Options& options) {
 
 namespace {
 
-// Distinct log texts and sound files remembered between two checks that look at them.
-constexpr size_t kMaxRemembered = 10000;
-
 struct Outcome {
     Verdict verdict = Verdict::None;
     std::string expected, found;

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   chromium
   clang-format
+  clang-14 libc++-14-dev libc++abi-14-dev
 )
 
 missing=()

@@ -42,8 +42,8 @@ protected:
             {"menu enabled", [this, item](bool on) { menuOf(item)->setEnabled(on); }},
             {"menu visible", [this, item](bool on) { menuOf(item)->setVisible(on); }},
             {"layer visible", [this](bool on) { layer->setVisible(on); }},
-            {"item enabled", [this, item](bool on) { item->setEnabled(on); }},
-            {"item visible", [this, item](bool on) { item->setVisible(on); }},
+            {"item enabled", [item](bool on) { item->setEnabled(on); }},
+            {"item visible", [item](bool on) { item->setVisible(on); }},
         };
     }
     // A 100 x 60 button centred on `at`, in its own one-button menu.

@@ -25,7 +25,7 @@ using test_support::TempDir;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
-    friend bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+    friend bool operator==(Rgb x, Rgb y) { return x.r == y.r && x.g == y.g && x.b == y.b; }
 };
 
 inline std::ostream& operator<<(std::ostream& os, Rgb c) {
