@@ -11,7 +11,7 @@
 namespace panel_items {
 
 std::string itemImage(const char* pattern, int n) {
-    const std::string p = pattern != nullptr ? pattern : "";
+    std::string p = pattern != nullptr ? pattern : "";
     const size_t at = p.find("%d");
     if (at == std::string::npos) {
         return p;

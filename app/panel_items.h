@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "app/design_space.h"
 #include "engine/geometry.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ inline constexpr int kFirstLocked = 6;  // items 6 to 10 are locked until the ke
 inline constexpr int kMarkerCount = 5;
 inline constexpr const char* kLockMarkerImage = "getitem_free_1.png";
 // Window point (not a design point) where the markers of an unlocked category wait.
-inline constexpr engine::Vec2 kUnlockedMarkerPoint{2000, 2000};
+inline constexpr engine::Vec2 kUnlockedMarkerPoint = gs::kParkingPoint;
 inline constexpr const char* kPutOnSound = "texture_change.mp3";
 inline constexpr double kPulseStepSeconds = 0.2;
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-using dressup::Category;
-
 constexpr double kMoreGamesDelay = 1.0;
 constexpr int kSceneZ = 10;  // the scene's normal layer, over the bubbles
 constexpr int kVideoZ = 100;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "engine/director.h"
+#include "engine/events.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "player/scene_query.h"
@@ -144,6 +146,17 @@ TEST_F(DressupLayoutTest, SidePanelArrowsVideoButtonAndOverlay) {
     EXPECT_EQ(video->getParent()->getLocalZOrder(), 100);
     expectAt(video->getParent(), {200, 820}, "video menu");
     EXPECT_EQ(dp()->settingsPanel()->getLocalZOrder(), 550);
+}
+
+TEST_F(DressupLayoutTest, VideoButtonAsksForAVideoAndPausesInputForEightTenths) {
+    d().wait(0.6);
+    const size_t from = mark();
+    tapNode(dp()->videoButton());
+    EXPECT_EQ(countEffect("click.mp3", from), 1);
+    EXPECT_EQ(countHost("displayVideoAds", from), 1);
+    EXPECT_FALSE(engine::Director::getInstance()->getEventDispatcher()->isEnabled());
+    d().wait(0.8);
+    EXPECT_TRUE(engine::Director::getInstance()->getEventDispatcher()->isEnabled());
 }
 
 TEST_F(DressupLayoutTest, SchedulesMoreGamesAfterOneSecondAndABubbleEveryHalfSecond) {
