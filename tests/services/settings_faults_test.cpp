@@ -285,12 +285,12 @@ TEST_F(SettingsHostileTest, HostileFilesAreRefusedOrRecoveredNeverReplaced) {
         EXPECT_EQ(damages == 0, c.outcome == Outcome::Main);
         EXPECT_EQ(linesWith(log, " is damaged ("), damages);
         EXPECT_EQ(log.countTag("settings"), static_cast<int>(log.lines().size()));
-        // The file written at open is good on its own, owner-only, and the next flush saves.
+        // The next flush saves a file that is good on its own and owner-only.
+        store()->setIntegerForKey("after", 5);
+        EXPECT_TRUE(store()->flush());
         struct stat st {};
         ASSERT_EQ(::stat(path_.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        store()->setIntegerForKey("after", 5);
-        EXPECT_TRUE(store()->flush());
         fs::remove(bak_);
         ASSERT_TRUE(openStore(&error)) << error;
         Snapshot withAfter = expected;

@@ -133,7 +133,8 @@ std::vector<std::string> Monkey::setUp(player::Driver& d) {
     if (pick(0, 3) == 0) {  // a store from an earlier run: no first-run reset
         lines.push_back("store-int temp 1");
         engine::SettingsStore::getInstance()->setIntegerForKey("temp", 1);
-        engine::SettingsStore::getInstance()->flush();
+        (void)engine::SettingsStore::getInstance()
+            ->flush();  // as the script does: a failure shows in the log
     }
     lines.push_back("launch");
     d.launch();
