@@ -284,26 +284,36 @@ std::string helpText() {
 options:
   --out DIR        where traces, dumps and shots go (default ./vellumire-out)
   --trace FILE     the trace (default DIR/trace.jsonl); '-' for standard output
-  --store FILE     the settings file (default DIR/settings.txt; created when missing)
+  --store FILE     the settings file, kept from run to run (default: a fresh DIR/settings.txt)
   --assets DIR     real art that overrides the placeholder pack name by name
   --seed N         seed of the random source (default 1)
   --scale F        size of shots and of the window relative to 768 x 1024 (default 0.5)
-  --record FILE    play only: write what was played as a script
+  --keep-going     run only: go on after a failed check or wait
+  --report         run only: write DIR/report.html
+  --junit FILE     run only: write a JUnit XML result
+  --record FILE    play only: write what is played as a script, command by command
   --exit-after-frames N   play only: close the window by itself after N frames
 script commands (one a line, '#' starts a comment, "quoted words" may hold spaces; points are
 engine points of the 768 x 1024 design space, origin bottom left):
   seed N | store-int KEY N | store-bool KEY true|false            before launch
   host METHOD SIG present|absent | host METHOD SIG answer V       before launch
-  launch | goto CLASS | wait SECONDS | frames N
-  down [ID] X Y | move [ID] X Y | up [ID] X Y | tap X Y | tap-image NAME [N]
-  drag X1 Y1 X2 Y2 STEPS | back | background | foreground | reward [thread]
+  launch | restart | goto CLASS | wait SECONDS | frames N
+  down [ID] X Y | move [ID] X Y | up [ID] X Y | tap X Y | drag X1 Y1 X2 Y2 STEPS
+  tap SELECTOR [--force] | tap-image NAME [N] [--force]
+  back | background | foreground | reward [thread]
   shot FILE.png | dump FILE.json                                   inside DIR
-  expect-scene NAME | expect-log "TEXT" | expect-key KEY VALUE
-A tap-image that finds no such node, and a shot or dump that cannot be written, count as a
-failed expect: the trace gets an expect event with ok false and the run goes on.
+  wait-for SELECTOR [visible|gone] [TIMEOUT] | wait-scene CLASS [TIMEOUT]
+  wait-log [~] "TEXT" [TIMEOUT]                                    TIMEOUT: seconds, default 10
+  expect SELECTOR PROPERTY OP VALUE | expect-count SELECTOR N
+  expect-host METHOD [N] | expect-sound FILE | expect-volume music|effects VALUE
+  expect-scene NAME | expect-log [~] "TEXT" | expect-key KEY VALUE
+selectors: IMAGE or "GLOB*.png", CLASS or class=GLOB, tag=N, text="TEXT", each with [N]
+A failed check or wait stops the script (unless --keep-going); so does a tap whose node is not
+on the screen or is covered by a button that takes the touch first, and a shot or dump that
+cannot be written. See docs/player.md.
 exit status:
-  0  the script ran to its end and every expect held
-  1  an expect failed (the trace says which)
+  0  the script ran to its end and every check held
+  1  a check, a wait or a command failed (the messages and the trace say which)
   2  a bad command line or a bad script (nothing runs), or the output could not be written
 )";
 }

@@ -1,6 +1,6 @@
 #include "player/render_font.h"
 
-#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <cairo-ft.h>
@@ -14,36 +14,20 @@ namespace player {
 
 namespace {
 
-// FreeType comes into the process with Cairo; its three entry points are looked up at run time
-// so that the player needs no link of its own to it. Without them labels use the fallback font.
-struct FreeType {
-    using InitFn = FT_Error (*)(FT_Library*);
-    using NewFaceFn = FT_Error (*)(FT_Library, const char*, FT_Long, FT_Face*);
-    using DoneFaceFn = FT_Error (*)(FT_Face);
-    NewFaceFn newFace = nullptr;
-    DoneFaceFn doneFace = nullptr;
-    FT_Library library = nullptr;
-
-    static FreeType& get() {
-        static FreeType ft;
-        return ft;
-    }
-
-private:
-    FreeType() {
-        auto init = reinterpret_cast<InitFn>(dlsym(RTLD_DEFAULT, "FT_Init_FreeType"));
-        newFace = reinterpret_cast<NewFaceFn>(dlsym(RTLD_DEFAULT, "FT_New_Face"));
-        doneFace = reinterpret_cast<DoneFaceFn>(dlsym(RTLD_DEFAULT, "FT_Done_Face"));
-        if (init == nullptr || newFace == nullptr || doneFace == nullptr || init(&library) != 0) {
-            library = nullptr;
-        }
-    }
-};
+// The FreeType library faces are loaded with, made once; null when it cannot start (labels then
+// use the fallback font).
+FT_Library freeType() {
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+    }();
+    return library;
+}
 
 const cairo_user_data_key_t kFaceKey{};
 
 void doneFace(void* face) {
-    FreeType::get().doneFace(static_cast<FT_Face>(face));
+    FT_Done_Face(static_cast<FT_Face>(face));
 }
 
 // Faces made from files, by path; null where the file did not load. Never destroyed, so that it
@@ -55,7 +39,7 @@ std::map<std::string, cairo_font_face_t*>& fileFaces() {
 
 // Cairo and fontconfig keep font caches for the whole process. They are handed back at exit so
 // that leak checkers see a clean process: the faces made here, Cairo's static data, then
-// fontconfig's (looked up at run time like FreeType, as it too comes with Cairo).
+// fontconfig's.
 void releaseFontCaches() {
     for (auto& [path, face] : fileFaces()) {
         if (face != nullptr) {
@@ -64,10 +48,7 @@ void releaseFontCaches() {
     }
     fileFaces().clear();
     cairo_debug_reset_static_data();
-    using FiniFn = void (*)();
-    if (auto fini = reinterpret_cast<FiniFn>(dlsym(RTLD_DEFAULT, "FcFini"))) {
-        fini();
-    }
+    FcFini();
 }
 
 // Called before any font is used.
@@ -91,16 +72,16 @@ cairo_font_face_t* fontFaceFromFile(const std::string& path) {
     if (auto it = faces.find(path); it != faces.end()) {
         return it->second;
     }
-    FreeType& ft = FreeType::get();
+    FT_Library library = freeType();
     cairo_font_face_t* result = nullptr;
     FT_Face face = nullptr;
-    if (ft.library != nullptr && ft.newFace(ft.library, path.c_str(), 0, &face) == 0) {
+    if (library != nullptr && FT_New_Face(library, path.c_str(), 0, &face) == 0) {
         result = cairo_ft_font_face_create_for_ft_face(face, 0);
         if (cairo_font_face_status(result) != CAIRO_STATUS_SUCCESS ||
             cairo_font_face_set_user_data(result, &kFaceKey, face, doneFace) !=
                 CAIRO_STATUS_SUCCESS) {
             cairo_font_face_destroy(result);
-            ft.doneFace(face);
+            FT_Done_Face(face);
             result = nullptr;
         }
     }

@@ -3,7 +3,8 @@
 # in the default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Then the
 # suites that call in from other threads (labelled "threads") run again under ThreadSanitizer.
 # Last, the whole suite once more built with Clang, and the game core alone built with Clang
-# against libc++ (the phone's toolchain) with its launch check.
+# against libc++ (the phone's toolchain) with its launch check. Ends with one pass/fail line per
+# build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,30 +12,49 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 status=0
-for preset in default asan; do
-  echo "=== build: $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
-  echo "=== tests: $preset"
-  if ! ctest --preset "$preset" -j"$jobs" --timeout 900; then
-    status=1
-  fi
-done
+summary=()
 
-echo "=== build: tsan (threaded suites)"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j"$jobs" --target app_tests jni_tests
-echo "=== tests: tsan (threaded suites)"
-if ! ctest --preset tsan -j"$jobs" --timeout 900 -L threads; then
-  status=1
-fi
-for preset in clang clang-libcxx; do
-  echo "=== build: $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
-  echo "=== tests: $preset"
-  if ! ctest --preset "$preset" -j"$jobs" --timeout 900; then
+# suite NAME PRESET "BUILD ARGS" "CTEST ARGS": builds and tests one preset, adds its summary line.
+suite() {
+  local name=$1 preset=$2 build_args=$3 ctest_args=$4
+  local log
+  log=$(mktemp)
+  echo "=== build: $name"
+  # shellcheck disable=SC2086
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" $build_args; }; then
+    summary+=("$name: FAILED (the build failed)")
+    status=1
+    rm -f "$log"
+    return
+  fi
+  echo "=== tests: $name"
+  local ok=1
+  # shellcheck disable=SC2086
+  ctest --preset "$preset" -j"$jobs" --timeout 900 $ctest_args 2>&1 | tee "$log" || ok=0
+  local counts
+  counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
+  local failed=${counts%% tests failed*}
+  local total=${counts##* out of }
+  if [ -z "$counts" ]; then
+    summary+=("$name: FAILED (no test ran)")
+    status=1
+  elif [ "$ok" -eq 1 ] && [ "$failed" -eq 0 ]; then
+    summary+=("$name: passed ($total tests)")
+  else
+    summary+=("$name: FAILED ($failed of $total tests failed)")
     status=1
   fi
+  rm -f "$log"
+}
+
+suite default default "" ""
+suite asan asan "" ""
+suite "tsan (threaded suites)" tsan "--target app_tests jni_tests" "-L threads"
+suite clang clang "" ""
+suite clang-libcxx clang-libcxx "" ""
+
+echo "=== summary"
+for line in "${summary[@]}"; do
+  echo "$line"
 done
 exit $status

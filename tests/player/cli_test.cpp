@@ -75,6 +75,15 @@ TEST(CommandLine, GoodCommandLines) {
          "",
          opts([](Options& o) { o.outDir = "elsewhere"; }),
          false},
+        {{"run", "s.txt", "--keep-going", "--report", "--junit", "j.xml"},
+         Mode::Run,
+         "s.txt",
+         opts([](Options& o) {
+             o.keepGoing = true;
+             o.report = true;
+             o.junitPath = "j.xml";
+         }),
+         false},
         {{"--help"}, Mode::Help, "", {}, false},
         {{"-h"}, Mode::Help, "", {}, false},
         {{"run", "--help"}, Mode::Help, "", {}, false},
@@ -99,6 +108,9 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(cl.options.seed, c.options.seed);
         EXPECT_EQ(cl.options.scale, c.options.scale);
         EXPECT_EQ(cl.options.exitAfterFrames, c.options.exitAfterFrames);
+        EXPECT_EQ(cl.options.keepGoing, c.options.keepGoing);
+        EXPECT_EQ(cl.options.report, c.options.report);
+        EXPECT_EQ(cl.options.junitPath, c.options.junitPath);
         EXPECT_EQ(cl.storeGiven, c.storeGiven);
     }
 }
@@ -126,6 +138,10 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         {{"--record", "r"}, "--record is only for 'vellumire play'"},
         {{"play", "--exit-after-frames", "-5"}, "--exit-after-frames takes a whole number"},
         {{"run", "s", "--exit-after-frames", "5"}, "only for 'vellumire play'"},
+        {{"play", "--keep-going"}, "--keep-going is only for 'vellumire run'"},
+        {{"--report"}, "--report is only for 'vellumire run'"},
+        {{"run", "s", "--report=yes"}, "--report takes no value"},
+        {{"run", "s", "--junit"}, "--junit needs a value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -145,8 +161,11 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
 TEST(CommandLine, HelpAndVersion) {
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"--help"}, {out, err, false}), 0);
-    for (const char* part : {"vellumire run SCRIPT", "--record FILE", "tap-image NAME [N]",
-                             "count as a\nfailed expect", "exit status"}) {
+    for (const char* part :
+         {"vellumire run SCRIPT", "--record FILE", "--keep-going", "--junit FILE",
+          "tap-image NAME [N]", "wait-for SELECTOR [visible|gone] [TIMEOUT]",
+          "expect SELECTOR PROPERTY OP VALUE", "text=\"TEXT\"", "stops the script",
+          "exit status"}) {
         EXPECT_NE(out.str().find(part), std::string::npos) << part;
     }
     EXPECT_EQ(err.str(), "");
@@ -206,6 +225,21 @@ TEST_F(CliRunTest, FailedExpectsAreToldAndGiveExitOne) {
                          {"--keep-going"}),
               1);
     EXPECT_NE(out_.str().find("1 expects held, 1 failed;"), std::string::npos) << out_.str();
+}
+
+TEST_F(CliRunTest, ReportAndJunitResultAreWrittenAndNamed) {
+    const std::string junit = dir_ / "ci/junit.xml";
+    fs::create_directories(dir_.path() / "ci");
+    EXPECT_EQ(runCliWith("launch\nexpect-scene Loading_Screen\n", {"--report", "--junit", junit}),
+              0);
+    const std::string page = (dir_.path() / "out" / "report.html").string();
+    EXPECT_NE(out_.str().find("report: " + page), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("JUnit result: " + junit), std::string::npos) << out_.str();
+    EXPECT_NE(player_test::readFile(page).find("data-result=\"passed\""), std::string::npos);
+    EXPECT_NE(player_test::readFile(junit).find("tests=\"1\" failures=\"0\""), std::string::npos);
+    // A result that cannot be written is an error of its own.
+    EXPECT_EQ(runCliWith("launch\n", {"--junit", dir_ / "no/such/junit.xml"}), 2);
+    EXPECT_NE(err_.str().find("cannot write the JUnit result"), std::string::npos) << err_.str();
 }
 
 // Runs the real program through the shell; returns its exit status.

@@ -134,10 +134,10 @@ TEST_F(SettingsStoreTest, ObserverHearsEverySetAndFlushInOrder) {
     openStore();
     RecordingObserver seen;
     store()->setIntegerForKey("temp2", 1);
-    store()->flush();
+    EXPECT_TRUE(store()->flush());
     store()->setBoolForKey("makeuplens", false);
     store()->setBoolForKey("tail", true);
-    store()->flush();
+    EXPECT_TRUE(store()->flush());
     store()->setIntegerForKey("chack_lock_level", 2);
     const std::vector<std::string> expected = {
         "store int temp2 1", "store flush  0", "store bool makeuplens 0",

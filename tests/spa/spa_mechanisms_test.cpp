@@ -169,6 +169,21 @@ TEST_F(SpaMechanisms, SteamReleasedEarlyKeepsGrowingAndTheNextMoveEndsIt) {
     EXPECT_EQ(countEffect("steam_playing.mp3", from), 1) << "armed again by the release";
 }
 
+TEST_F(SpaMechanisms, AShowerGrowsADropAtScaleZeroOnlyWhenItsProbeCoversTheCentre) {
+    playUpTo(2);
+    bringIn(2);
+    hold(SpaNode::Shower1);
+    const Vec2 drop = node(SpaNode::Drop1)->getPosition();
+    // The probe's box is 36 points wide: 19 to the side misses the centre.
+    moveTo(drop + Vec2(19, 0));
+    d().wait(0.3);
+    EXPECT_EQ(scale(SpaNode::Drop1), 0.0f);
+    moveTo(drop + Vec2(17, 0));
+    d().wait(0.3);
+    EXPECT_EQ(scale(SpaNode::Drop1), 1.0f);
+    EXPECT_EQ(scale(SpaNode::Drop2), 0.0f);
+}
+
 // ---- wipe
 // ----------------------------------------------------------------------------------------
 

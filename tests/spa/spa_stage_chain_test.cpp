@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/game_state.h"
 #include "engine/layer.h"
 #include "player/scene_query.h"
 #include "screens/settings_panel.h"
@@ -105,6 +106,31 @@ TEST_F(SpaStageChain, AfterTheFirstScrollPageZeroIsGoneAndPageOneTakesItsPlaces)
     tapAt({145, 140.549f});
     EXPECT_EQ(spa()->panelState(4), PanelState::BroughtIn);
 }
+
+// With a banner scale known, the spa moves touch points down by 30 before its hit tests.
+struct CorrectionCase {
+    const char* name;
+    float bannerScale;
+    bool picksUp;
+};
+
+class SpaTouchCorrection : public SpaFixture,
+                           public ::testing::WithParamInterface<CorrectionCase> {};
+
+TEST_P(SpaTouchCorrection, DecidesWhetherATouchAboveTheSoapPicksItUp) {
+    bringIn(1);
+    gs::scale_view = GetParam().bannerScale;
+    // The soap's box reaches 60 above its rest point (580, 512).
+    holdAt({580, 512 + 60 + 20});
+    EXPECT_EQ(spa()->useState(SpaNode::Soap) == UseState::Held, GetParam().picksUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spa, SpaTouchCorrection,
+                         ::testing::Values(CorrectionCase{"NoBanner", 1.0f, false},
+                                           CorrectionCase{"Banner", 0.9f, true}),
+                         [](const ::testing::TestParamInfo<CorrectionCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // ---- input pauses ------------------------------------------------------------------------------
 
