@@ -45,7 +45,7 @@ public:
     Driver& operator=(const Driver&) = delete;
 
     // Opens the settings file and the real-art folder. False with a message on failure.
-    bool start(const DriverOptions& options, std::string* error);
+    [[nodiscard]] bool start(const DriverOptions& options, std::string* error);
 
     // The simulated host activity (methods present/absent/answering, record of calls).
     engine::InProcessHost& host() { return *host_; }
