@@ -11,6 +11,7 @@ packages=(
   chromium
   clang-format
   clang-14 libc++-14-dev libc++abi-14-dev
+  libclang-rt-14-dev
 )
 
 missing=()

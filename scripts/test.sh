@@ -4,7 +4,8 @@
 # suites that call in from other threads (labelled "threads") and the bounded long runs (labelled
 # "long": kills, soak with its reward thread) run again under ThreadSanitizer. Last, the whole
 # suite once more built with Clang, and the game core alone built with Clang against libc++ (the
-# phone's toolchain) with its launch check. Ends with one pass/fail line per build.
+# phone's toolchain) with its launch check, and the libFuzzer targets run briefly under
+# AddressSanitizer + UBSan. Ends with one pass/fail line per build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,6 +53,7 @@ suite asan asan "" ""
 suite "tsan (threaded suites)" tsan "--target app_tests jni_tests soak_tests" "-L threads|long"
 suite clang clang "" ""
 suite clang-libcxx clang-libcxx "" ""
+suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest" "-L fuzz"
 
 echo "=== summary"
 for line in "${summary[@]}"; do
