@@ -235,13 +235,14 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
     return true;
 }
 
-void TraceWriter::write(const Event& event) {
+std::string_view TraceWriter::write(const Event& event) {
     if (file_ == nullptr) {
-        return;
+        return {};
     }
     line_.clear();
     appendTraceLine(line_, event);
     writeLine();
+    return std::string_view(line_).substr(0, line_.size() - 1);
 }
 
 void TraceWriter::write(const TraceEvent& event) {

@@ -57,8 +57,9 @@ public:
 
     // Opens (truncates) the trace file; "-" writes to standard output. False with a message.
     bool open(const std::string& path, std::string* error);
-    // Writes the event's line at once, through one reused buffer.
-    void write(const Event& event);
+    // Writes the event's line at once, through one reused buffer. Returns the line (without its
+    // break), valid until the next write; empty when no file is open.
+    std::string_view write(const Event& event);
     void write(const TraceEvent& event);
     // Hands what is written so far to the system, so a process killed later loses none of it.
     void flush();
