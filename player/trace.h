@@ -1,6 +1,7 @@
 #pragma once
 // The trace: JSON Lines, one event per line in the order they happened, each with "t", "frame"
 // and "type" first and then the event's own fields in ascending key order.
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -73,6 +74,10 @@ private:
     bool failed_ = false;
     std::string path_;
     std::string line_;
+    std::string head_;  // {"t":..,"frame":.., of the frame last written
+    double headT_ = 0;
+    uint64_t headFrame_ = 0;
+    bool headValid_ = false;
 };
 
 }  // namespace player
