@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "player/movie.h"
 #include "player/render.h"
 #include "player/report_page.h"
 #include "player/runner.h"
@@ -48,19 +49,40 @@ bool setSeed(const std::string& value, CommandLine* cl, std::string* error) {
     return true;
 }
 
-bool setScale(const std::string& value, CommandLine* cl, std::string* error) {
+bool readScale(const std::string& value, const char* name, double* out, std::string* error) {
     double v = 0;
     const char* end = value.data() + value.size();
     auto [ptr, ec] = std::from_chars(value.data(), end, v);
     if (value.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) || v < kMinCliScale ||
         v > kMaxScale) {
         std::ostringstream os;
-        os << "--scale takes a number from " << kMinCliScale << " to " << kMaxScale << ", not '"
+        os << name << " takes a number from " << kMinCliScale << " to " << kMaxScale << ", not '"
            << value << "'";
         *error = os.str();
         return false;
     }
-    cl->options.scale = v;
+    *out = v;
+    return true;
+}
+
+bool setScale(const std::string& value, CommandLine* cl, std::string* error) {
+    return readScale(value, "--scale", &cl->options.scale, error);
+}
+
+bool setMovieScale(const std::string& value, CommandLine* cl, std::string* error) {
+    return readScale(value, "--movie-scale", &cl->options.movieScale, error);
+}
+
+bool setMovieFps(const std::string& value, CommandLine* cl, std::string* error) {
+    int v = 0;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, v);
+    if (value.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMaxMovieFps) {
+        *error = "--movie-fps takes a whole number from 1 to " + std::to_string(kMaxMovieFps) +
+                 ", not '" + value + "'";
+        return false;
+    }
+    cl->options.movieFps = v;
     return true;
 }
 
@@ -77,7 +99,7 @@ bool setExitAfterFrames(const std::string& value, CommandLine* cl, std::string* 
 }
 
 // Which command an option belongs to.
-enum class OptionFor { Any, Run, Play };
+enum class OptionFor { Any, Run, Play, RunOrPlay, Tour };
 
 struct OptionSpec {
     const char* name;
@@ -111,6 +133,23 @@ constexpr OptionSpec kOptions[] = {
          return setText(v, &cl->options.recordPath, "--record", e);
      }},
     {"--exit-after-frames", OptionFor::Play, setExitAfterFrames},
+    {"--movie", OptionFor::RunOrPlay,
+     [](const std::string& v, CommandLine* cl, std::string* e) {
+         MovieFormat format = MovieFormat::Mp4;
+         if (!v.empty() && !movieFormatOf(v, &format)) {
+             *e = "--movie writes a .mp4 or .webm file, not '" + v + "'";
+             return false;
+         }
+         return setText(v, &cl->options.moviePath, "--movie", e);
+     }},
+    {"--movie-fps", OptionFor::Any, setMovieFps},
+    {"--movie-scale", OptionFor::Any, setMovieScale},
+    {"--no-movie", OptionFor::Tour,
+     [](const std::string&, CommandLine* cl, std::string*) {
+         cl->options.tourMovie = false;
+         return true;
+     },
+     true},
     {"--keep-going", OptionFor::Run,
      [](const std::string&, CommandLine* cl, std::string*) {
          cl->options.keepGoing = true;
@@ -169,6 +208,14 @@ bool parseOptions(const std::vector<std::string>& args, size_t i, CommandLine* c
             *error = name + " is only for 'vellumire run'";
             return false;
         }
+        if (spec->only == OptionFor::RunOrPlay && cl->mode != Mode::Run && cl->mode != Mode::Play) {
+            *error = name + " is only for 'vellumire run' and 'vellumire play'";
+            return false;
+        }
+        if (spec->only == OptionFor::Tour && cl->mode != Mode::Tour) {
+            *error = name + " is only for the demo tour ('vellumire' without a command)";
+            return false;
+        }
         std::string value;
         if (spec->isFlag) {
             if (eq != std::string::npos) {
@@ -219,6 +266,9 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     }
     summary << "; trace: " << (result.tracePath == "-" ? "standard output" : result.tracePath)
             << "\n";
+    if (!result.moviePath.empty()) {
+        summary << "movie: " << result.moviePath << " (" << result.movieFrames << " frames)\n";
+    }
     if (cl.options.report) {
         const std::string page = (fs::path(cl.options.outDir) / "report.html").string();
         ReportPage report;
@@ -293,6 +343,11 @@ options:
   --junit FILE     run only: write a JUnit XML result
   --record FILE    play only: write what is played as a script, command by command
   --exit-after-frames N   play only: close the window by itself after N frames
+  --movie FILE     run and play: a movie of every frame, FILE.mp4 (H.264) or FILE.webm (VP9),
+                   on the game's clock, with the sounds as captions and the touches as dots
+  --movie-fps N    frames a second of the movie, 1 to 60 (default 30)
+  --movie-scale F  size of the movie relative to 768 x 1024 (default: --scale)
+  --no-movie       the demo tour without its movie (DIR/tour.mp4)
 script commands (one a line, '#' starts a comment, "quoted words" may hold spaces; points are
 engine points of the 768 x 1024 design space, origin bottom left):
   seed N | store-int KEY N | store-bool KEY true|false            before launch
