@@ -30,7 +30,7 @@ std::unique_ptr<GameApplication>& theApp() {
 // Writes `value` to the integer `key` and flushes.
 void writeMarker(engine::SettingsStore* store, const char* key, int value) {
     store->setIntegerForKey(key, value);
-    store->flush();
+    gs::saveSettings(store);
 }
 
 // What the engine gets from the game when the process starts: the design size and the
@@ -83,7 +83,7 @@ bool GameApplication::applicationDidFinishLaunching() {
         writeMarker(store, gs::kKeyTemp, 1);
         for (const char* key : gs::kFirstRunResetKeys) {
             store->setBoolForKey(key, false);
-            store->flush();
+            gs::saveSettings(store);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "app/game_state.h"
 
 #include "app/admob_helper.h"
+#include "engine/settings_store.h"
 
 namespace gs {
 
@@ -70,6 +71,10 @@ void resetGlobals() {
         *unlock.flag = 0;
     }
     AdmobHelper::isAdShowing = true;
+}
+
+void saveSettings(engine::SettingsStore* store) {
+    static_cast<void>(store->flush());  // a failed write is logged by the store itself
 }
 
 }  // namespace gs

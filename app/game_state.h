@@ -63,4 +63,8 @@ inline constexpr const char* kKeySetLanguage = "set_language";
 // Every global back to its start value, as in a fresh process (tests, player).
 void resetGlobals();
 
+// Writes the store's values to its file. A failed write is logged by the store, and the game goes
+// on with the values it holds in memory (a device whose storage is full).
+void saveSettings(engine::SettingsStore* store);
+
 }  // namespace gs

@@ -13,7 +13,7 @@ void apply_rewarded_unlocks() {
     for (const gs::Unlock& unlock : gs::kUnlocks) {
         if (*unlock.flag == 1) {
             store->setBoolForKey(unlock.key, true);
-            store->flush();
+            gs::saveSettings(store);
         }
     }
     engine::logf(gs::kLogTag, "%s", "get_free_item_video callRewardedVideo");

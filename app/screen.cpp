@@ -120,13 +120,8 @@ engine::Vec2 Screen::correctY(engine::Vec2 p) const {
     return p;
 }
 
-bool Screen::onTouchBegan(engine::Touch* touch, engine::Event*) {
-    touchLocation(touch);
+bool Screen::onTouchBegan(engine::Touch*, engine::Event*) {
     return true;
-}
-
-void Screen::onTouchMoved(engine::Touch* touch, engine::Event*) {
-    touchLocation(touch);
 }
 
 void Screen::onTouchEnded(engine::Touch* touch, engine::Event*) {

@@ -78,9 +78,9 @@ public:
     engine::Vec2 correctedLocation(engine::Touch* touch) const;
     engine::Vec2 correctY(engine::Vec2 p) const;
 
-    // Default handlers: began claims; moved converts; ended converts and logs "x= %f  y = %f".
+    // Default handlers: began claims; moved does nothing (the layer's); ended logs the engine
+    // location as "x= %f  y = %f".
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
     // Back key: "You pressed back button" and the row's back action; other keys ignored.
     void onKeyReleased(engine::KeyCode code, engine::Event* event) override;

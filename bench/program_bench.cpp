@@ -155,12 +155,15 @@ BENCHMARK(BM_ResidentLevels3Hours)
 void BM_StartToFirstFrame(benchmark::State& state) {
     Workdir dir("start");
     const std::string script = dir.file("script.txt", "frames 1\n");
-    if (!spawn({"run", script, "--out", dir.file("out")}).ok) {
+    // A settings file named on the command line is kept from run to run.
+    const std::vector<std::string> args = {"run",           script,    "--out",
+                                           dir.file("out"), "--store", dir.file("settings.txt")};
+    if (!spawn(args).ok) {
         state.SkipWithError("the program failed");
         return;
     }
     for (auto _ : state) {
-        const Outcome o = spawn({"run", script, "--out", dir.file("out")});
+        const Outcome o = spawn(args);
         if (!o.ok) {
             state.SkipWithError("the program failed");
             return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/invariant.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -79,9 +80,7 @@ void ActionManager::update(double dt, uint64_t frame) {
         stepping_ = kNone;
         // Re-read: the step may have started actions (growing the list) or stopped this one.
         if (!halted_ && entries_[i].alive && a->isDone()) {
-            Node* target = entries_[i].target;
-            auto& list = target->actions_;
-            list.erase(std::find(list.begin(), list.end(), a));
+            eraseExpected(entries_[i].target->actions_, a);
             kill(i, true);
         }
         halted_ = false;

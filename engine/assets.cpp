@@ -37,7 +37,7 @@ std::optional<AssetKind> kindFromName(const std::string& name) {
     return std::nullopt;
 }
 
-bool readText(const fs::path& path, std::string* out) {
+[[nodiscard]] bool readText(const fs::path& path, std::string* out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;

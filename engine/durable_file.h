@@ -7,13 +7,15 @@
 namespace engine {
 
 enum class ReadResult { Ok, Missing, Failed };
-ReadResult readWholeFile(const std::string& path, std::string* out, std::string* reason);
+[[nodiscard]] ReadResult readWholeFile(const std::string& path, std::string* out,
+                                       std::string* reason);
 
 // Creates or truncates `path`, writes all of `data` and syncs the file to the disk.
-bool writeAndSync(const std::string& path, const std::string& data, std::string* reason);
-bool renameFile(const std::string& from, const std::string& to, std::string* reason);
+[[nodiscard]] bool writeAndSync(const std::string& path, const std::string& data,
+                                std::string* reason);
+[[nodiscard]] bool renameFile(const std::string& from, const std::string& to, std::string* reason);
 // Syncs the folder holding `path`, so that a rename in it is on the disk.
-bool syncParentFolder(const std::string& path, std::string* reason);
+[[nodiscard]] bool syncParentFolder(const std::string& path, std::string* reason);
 // The last component of a path ("settings.txt" of "out/settings.txt").
 std::string baseName(const std::string& path);
 

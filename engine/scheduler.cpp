@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/clock.h"
+#include "engine/invariant.h"
 
 namespace engine {
 
@@ -39,8 +40,7 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn,
 }
 
 void Scheduler::kill(TimerEntry* t) {
-    auto& list = t->target->timers_;
-    list.erase(std::find(list.begin(), list.end(), t));
+    eraseExpected(t->target->timers_, t);
     t->alive = false;
     t->target = nullptr;
     ++dead_;

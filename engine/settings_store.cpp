@@ -112,6 +112,14 @@ bool persist(const std::string& path, const SettingsValues& values, std::string*
     return syncParentFolder(path, reason);
 }
 
+// Whether the file and its folder (where the temporary file and the backup go) can be written.
+bool writable(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 SettingsStore* SettingsStore::getInstance() {
@@ -144,8 +152,10 @@ bool SettingsStore::open(const std::string& path, std::string* error) {
 
     SettingsValues loaded;
     std::string reason;
+    bool intact = false;
     switch (loadFile(path, &loaded, &reason)) {
         case Load::Good:
+            intact = true;
             break;
         case Load::Unreadable:
             *err = "settings file " + path + ": " + reason;
@@ -162,7 +172,12 @@ bool SettingsStore::open(const std::string& path, std::string* error) {
             break;
     }
     values_ = std::move(loaded);
-    // Writing at once proves the path can be written, and leaves a good file after a recovery.
+    // An intact file is left as it is when it and its folder can be written. Otherwise writing at
+    // once proves the path can be written, and leaves a good file after a recovery.
+    if (intact && writable(path)) {
+        path_ = path;
+        return true;
+    }
     if (!persist(path, values_, &reason)) {
         *err = "settings file " + path + " cannot be written: " + reason;
         return false;

@@ -26,7 +26,7 @@ public:
 
     // Opens (or creates) the store file. Returns false with a message in `error` when the path
     // cannot be read or written; the store then stays in memory only.
-    bool open(const std::string& path, std::string* error);
+    [[nodiscard]] bool open(const std::string& path, std::string* error);
     const std::string& path() const { return path_; }
 
     // Reading a key allocates nothing.
@@ -36,7 +36,7 @@ public:
     void setBoolForKey(const std::string& key, bool value);
     // Persists every value. Returns false (and logs) when the write failed; the old file then
     // stays as it was.
-    bool flush();
+    [[nodiscard]] bool flush();
 
     struct Value {
         enum class Type { Int, Bool } type = Type::Int;

@@ -41,11 +41,16 @@ public:
     // A fresh "process": engine, services and game globals back to their start.
     Driver();
     ~Driver();
+
+    // Engine services, game globals and the host back to the start of a process: the game's
+    // process reset and a new in-process host, installed and returned. Every driver starts this
+    // way; tests that drive the game without a driver start their processes with it too.
+    static engine::InProcessHost* resetProcess();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     // Opens the settings file and the real-art folder. False with a message on failure.
-    bool start(const DriverOptions& options, std::string* error);
+    [[nodiscard]] bool start(const DriverOptions& options, std::string* error);
 
     // The simulated host activity (methods present/absent/answering, record of calls).
     engine::InProcessHost& host() { return *host_; }

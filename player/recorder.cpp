@@ -89,7 +89,7 @@ bool Recorder::stream(const std::string& path, std::string* error) {
     }
     written_ = 0;
     if (!file_.append(kHeader)) {
-        file_.close(error);
+        static_cast<void>(file_.close(error));  // false: it sets the message of the failed write
         return false;
     }
     writeNew();

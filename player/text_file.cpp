@@ -51,12 +51,12 @@ bool readTextFile(const std::string& path, const std::string& what, std::string*
 
 StreamedTextFile::~StreamedTextFile() {
     std::string ignored;
-    close(&ignored);
+    static_cast<void>(close(&ignored));  // whoever cared has closed it already
 }
 
 bool StreamedTextFile::open(const std::string& path, const std::string& what, std::string* error) {
     std::string ignored;
-    close(&ignored);
+    static_cast<void>(close(&ignored));  // a file still open from before is given up
     path_ = path;
     what_ = what;
     failed_ = false;

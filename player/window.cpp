@@ -1,8 +1,5 @@
 #include "player/window.h"
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -10,10 +7,14 @@
 
 #include "player/play_session.h"
 #include "player/render.h"
+#include "player/sdl_api.h"
 
 namespace player {
 
 namespace {
+
+// Set once SDL2 is loaded, before any window is opened.
+const SdlApi* sdl = nullptr;
 
 struct KeyBinding {
     SDL_Keycode key;
@@ -39,19 +40,19 @@ struct Screen {
     SDL_Texture* texture = nullptr;
     ~Screen() {
         if (texture != nullptr) {
-            SDL_DestroyTexture(texture);
+            sdl->DestroyTexture(texture);
         }
         if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
+            sdl->DestroyRenderer(renderer);
         }
         if (window != nullptr) {
-            SDL_DestroyWindow(window);
+            sdl->DestroyWindow(window);
         }
     }
 };
 
 struct SdlVideo {
-    ~SdlVideo() { SDL_Quit(); }
+    ~SdlVideo() { sdl->Quit(); }
 };
 
 bool set(const char* name) {
@@ -109,13 +110,13 @@ bool handle(const SDL_Event& e, PlaySession& session) {
 bool present(Screen& screen, Renderer& renderer, const PlaySession& session) {
     renderer.draw(session.view());
     cairo_surface_t* frame = renderer.surface();
-    if (SDL_UpdateTexture(screen.texture, nullptr, cairo_image_surface_get_data(frame),
-                          cairo_image_surface_get_stride(frame)) != 0) {
+    if (sdl->UpdateTexture(screen.texture, nullptr, cairo_image_surface_get_data(frame),
+                           cairo_image_surface_get_stride(frame)) != 0) {
         return false;
     }
-    SDL_RenderClear(screen.renderer);
-    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
-    SDL_RenderPresent(screen.renderer);
+    sdl->RenderClear(screen.renderer);
+    sdl->RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
+    sdl->RenderPresent(screen.renderer);
     return true;
 }
 
@@ -139,28 +140,32 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         std::cerr << "vellumire play: " << error << "\n";
         return 2;
     }
-    SDL_SetMainReady();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return noDisplay(SDL_GetError());
+    sdl = loadSdl(&error);
+    if (sdl == nullptr) {
+        return noDisplay(error);
+    }
+    sdl->SetMainReady();
+    if (sdl->Init(SDL_INIT_VIDEO) != 0) {
+        return noDisplay(sdl->GetError());
     }
     SdlVideo video;
     Screen screen;
-    screen.window = SDL_CreateWindow("Vellumire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     renderer->width(), renderer->height(), SDL_WINDOW_SHOWN);
+    screen.window = sdl->CreateWindow("Vellumire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      renderer->width(), renderer->height(), SDL_WINDOW_SHOWN);
     if (screen.window == nullptr) {
-        return noDisplay(SDL_GetError());
+        return noDisplay(sdl->GetError());
     }
     // The frame is drawn on the CPU already; the software renderer only copies it to the window,
     // through the window system's own framebuffer, and needs no GL driver.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    screen.renderer = sdl->CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE);
     if (screen.renderer != nullptr) {
         screen.texture =
-            SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
-                              SDL_TEXTUREACCESS_STREAMING, renderer->width(), renderer->height());
+            sdl->CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                               SDL_TEXTUREACCESS_STREAMING, renderer->width(), renderer->height());
     }
     if (screen.texture == nullptr) {
-        return noDisplay(SDL_GetError());
+        return noDisplay(sdl->GetError());
     }
 
     PlaySession session(options);
@@ -170,13 +175,13 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
     }
     std::cout << kHelp << "\n" << session.whereText() << std::flush;
 
-    const uint64_t ticksPerFrame = SDL_GetPerformanceFrequency() / kFramesPerSecond;
-    uint64_t deadline = SDL_GetPerformanceCounter();
+    const uint64_t ticksPerFrame = sdl->GetPerformanceFrequency() / kFramesPerSecond;
+    uint64_t deadline = sdl->GetPerformanceCounter();
     bool open = true;
     bool shown = true;
     while (open) {
         SDL_Event e;
-        while (open && SDL_PollEvent(&e) != 0) {
+        while (open && sdl->PollEvent(&e) != 0) {
             open = handle(e, session);
         }
         if (!open) {
@@ -184,7 +189,7 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         }
         session.frame();
         if (!present(screen, *renderer, session)) {
-            std::cerr << "vellumire play: cannot show the frame: " << SDL_GetError() << "\n";
+            std::cerr << "vellumire play: cannot show the frame: " << sdl->GetError() << "\n";
             shown = false;
             break;
         }
@@ -198,10 +203,10 @@ int runPlay(const Options& options, const PlayHooks& hooks) {
         // Real-clock pacing: one frame every 1/60 s; after a long stall the clock is not
         // caught up in a burst.
         deadline += ticksPerFrame;
-        const uint64_t now = SDL_GetPerformanceCounter();
+        const uint64_t now = sdl->GetPerformanceCounter();
         if (now < deadline) {
-            const uint64_t ms = (deadline - now) * 1000 / SDL_GetPerformanceFrequency();
-            SDL_Delay(static_cast<uint32_t>(ms));
+            const uint64_t ms = (deadline - now) * 1000 / sdl->GetPerformanceFrequency();
+            sdl->Delay(static_cast<uint32_t>(ms));
         } else if (now - deadline > ticksPerFrame * 15) {
             deadline = now;
         }

@@ -96,6 +96,6 @@ void LanguageSelection::Button_TouchMethod(engine::MenuItem* item) {
     engine::logf(gs::kLogTag, "lang_id%d", tag);
     gs::set_language = engine::SettingsStore::getInstance();
     gs::set_language->setIntegerForKey(gs::kKeySetLanguage, tag + 1);
-    gs::set_language->flush();
+    gs::saveSettings(gs::set_language);
     goToMainMenu();
 }

@@ -113,7 +113,7 @@ void Rate_Us_Popup_screen::rate_TouchMethod(engine::MenuItem*) {
     AdmobHelper::rateUs();
     gs::chack_lock = engine::SettingsStore::getInstance();
     gs::chack_lock->setIntegerForKey(gs::kKeyChackLockLevel, kUnlocked);
-    gs::chack_lock->flush();
+    gs::saveSettings(gs::chack_lock);
     gs::get_rateus_item = kUnlocked;
     clear();
 }

@@ -132,6 +132,8 @@ TEST_F(RewardTest, RewardFromHostThreadsIsAppliedOnTheMainThreadAtTheNextFrame) 
 
 TEST_F(RewardTest, RewardsPostedWhileFramesRunAreAllAppliedOnTheMainThread) {
     constexpr int kRewards = 50;
+    // Raised before the host starts: it may post every reward before the loop below runs once.
+    gs::get_free_hair_video = 1;
     std::atomic<bool> done{false};
     std::thread host([&done] {
         for (int i = 0; i < kRewards; ++i) {

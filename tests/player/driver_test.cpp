@@ -1,13 +1,18 @@
 // The driver's history: a long run keeps nothing unless asked, and events are told as they
-// happen with their fields in key order.
+// happen with their fields in key order. A headless run loads no window library.
 #include "player/driver.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "player/runner.h"
+#include "player/script.h"
 #include "player/trace.h"
+#include "temp_dir.h"
 
 namespace player {
 namespace {
@@ -43,6 +48,22 @@ TEST(Driver, KeepsNoHistoryUnlessAskedAndTellsEveryEvent) {
     EXPECT_EQ(driver.eventCount(), told);
     EXPECT_FALSE(driver.host().calls().empty());
     EXPECT_FALSE(driver.logTexts().empty());
+}
+
+TEST(HeadlessRun, MapsNoWindowLibrary) {
+    const ParseResult parsed = parseScript("launch\nwait 1\n", "headless.txt");
+    ASSERT_TRUE(parsed.ok());
+    player_test::TempDir dir;
+    Options options;
+    options.outDir = dir.path().string();
+    ASSERT_EQ(runScript(parsed.script, options).exitCode, 0);
+    std::ifstream maps("/proc/self/maps");
+    if (!maps) {
+        GTEST_SKIP() << "no /proc/self/maps here";
+    }
+    const std::string text((std::istreambuf_iterator<char>(maps)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("libSDL2"), std::string::npos) << "SDL2 is loaded by a headless run";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // observer, and paths it cannot use.
 #include "engine/settings_store.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 
@@ -134,16 +136,42 @@ TEST_F(SettingsStoreTest, ObserverHearsEverySetAndFlushInOrder) {
     openStore();
     RecordingObserver seen;
     store()->setIntegerForKey("temp2", 1);
-    store()->flush();
+    EXPECT_TRUE(store()->flush());
     store()->setBoolForKey("makeuplens", false);
     store()->setBoolForKey("tail", true);
-    store()->flush();
+    EXPECT_TRUE(store()->flush());
     store()->setIntegerForKey("chack_lock_level", 2);
     const std::vector<std::string> expected = {
         "store int temp2 1", "store flush  0", "store bool makeuplens 0",
         "store bool tail 1", "store flush  0", "store int chack_lock_level 2",
     };
-    EXPECT_EQ(seen.events, expected);
+    EXPECT_EQ(seen.events(), expected);
+}
+
+TEST_F(SettingsStoreTest, OpeningAnIntactFileWritesNothing) {
+    openStore();
+    store()->setIntegerForKey("temp", 1);
+    ASSERT_TRUE(store()->flush());
+    store()->setBoolForKey("dress", true);
+    ASSERT_TRUE(store()->flush());
+    const auto inode = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t file = inode(path_);
+    const ino_t backup = inode(path_ + ".bak");
+    ASSERT_NE(file, ino_t{0});
+    const std::string bytes = services_test::readFile(path_);
+    reopen();
+    EXPECT_EQ(inode(path_), file) << "the file was written again";
+    EXPECT_EQ(inode(path_ + ".bak"), backup) << "the backup was written again";
+    EXPECT_EQ(services_test::readFile(path_), bytes);
+    EXPECT_EQ(store()->getIntegerForKey("temp"), 1);
+    EXPECT_TRUE(store()->getBoolForKey("dress"));
+    // Still a working store: the next flush writes.
+    store()->setIntegerForKey("temp", 2);
+    ASSERT_TRUE(store()->flush());
+    EXPECT_NE(inode(path_), file);
 }
 
 TEST_F(SettingsStoreTest, UnwritablePathsFailAtOpenAndTheStoreStaysInMemory) {
