@@ -52,7 +52,7 @@ TEST_F(EngineTest, MissingImageGivesEmptySpriteLoggedOnce) {
     EXPECT_EQ(a->getContentSize(), engine::Size(0, 0));
     EXPECT_EQ(a->getImage(), "no-such-image.png");
     int lines = 0;
-    for (const std::string& l : logs) {
+    for (const std::string& l : logs()) {
         lines += l.find("missing asset: no-such-image.png") != std::string::npos;
     }
     EXPECT_EQ(lines, 1);
