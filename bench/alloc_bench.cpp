@@ -1,5 +1,5 @@
-// Heap allocations per frame of a headless run, counted by a replaced global allocator: a run of
-// the same script with one simulated minute more, less the shorter run, over the frames between.
+// Heap allocations per frame of a headless run, counted by a replaced global allocator over the
+// script's last minute (after a minute on the same screen); the run's end is counted with it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -56,7 +56,8 @@ struct Counts {
     uint64_t allocations = 0, bytes = 0;
 };
 
-Counts countRun(const std::string& text) {
+// Allocations while the script's last command (a minute's wait) runs.
+Counts countLastCommand(const std::string& text) {
     const player::ParseResult parsed = player::parseScript(text, "alloc.txt");
     const fs::path out =
         fs::temp_directory_path() / ("vellumire-alloc-bench-" + std::to_string(::getpid()));
@@ -64,29 +65,33 @@ Counts countRun(const std::string& text) {
     fs::remove_all(out, ec);
     player::Options options;
     options.outDir = out.string();
-    const uint64_t a0 = gAllocations.load();
-    const uint64_t b0 = gBytes.load();
-    const player::RunResult r = player::runScript(parsed.script, options);
-    Counts c{gAllocations.load() - a0, gBytes.load() - b0};
+    uint64_t a0 = 0, b0 = 0;
+    player::RunHooks hooks;
+    hooks.progress = [&](size_t index, size_t count, const player::ScriptCommand&) {
+        if (index + 1 == count) {
+            a0 = gAllocations.load();
+            b0 = gBytes.load();
+        }
+    };
+    const player::RunResult r = player::runScript(parsed.script, options, hooks);
+    // The end of the run (its end event and record) comes after the last command's frames.
+    const Counts c{gAllocations.load() - a0, gBytes.load() - b0};
     fs::remove_all(out, ec);
     return r.exitCode == 0 ? c : Counts{~uint64_t{0}, 0};
 }
 
 void perFrame(benchmark::State& state, const std::string& prefix) {
     constexpr int kFrames = 3600;
-    Counts shortRun, longRun;
+    Counts counts;
     for (auto _ : state) {
-        shortRun = countRun(prefix + "wait 60\n");
-        longRun = countRun(prefix + "wait 120\n");
+        counts = countLastCommand(prefix + "wait 60\nwait 60\n");
     }
-    if (shortRun.allocations == ~uint64_t{0} || longRun.allocations == ~uint64_t{0}) {
+    if (counts.allocations == ~uint64_t{0}) {
         state.SkipWithError("the script failed");
         return;
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(longRun.allocations - shortRun.allocations) / kFrames;
-    state.counters["bytes_per_frame"] =
-        static_cast<double>(longRun.bytes - shortRun.bytes) / kFrames;
+    state.counters["allocs_per_frame"] = static_cast<double>(counts.allocations) / kFrames;
+    state.counters["bytes_per_frame"] = static_cast<double>(counts.bytes) / kFrames;
 }
 
 void BM_AllocationsPerFrameLevels(benchmark::State& state) {

@@ -81,52 +81,58 @@ enum class OptionFor { Any, Run, Play };
 
 struct OptionSpec {
     const char* name;
-    OptionFor only;
     Setter set;
+    OptionFor only;
     bool isFlag = false;  // takes no value
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--out", OptionFor::Any,
+    {"--out",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.outDir, "--out", e);
-     }},
-    {"--trace", OptionFor::Any,
+     },
+     OptionFor::Any},
+    {"--trace",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.tracePath, "--trace", e);
-     }},
-    {"--store", OptionFor::Any,
+     },
+     OptionFor::Any},
+    {"--store",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          cl->storeGiven = true;
          return setText(v, &cl->options.storePath, "--store", e);
-     }},
-    {"--assets", OptionFor::Any,
+     },
+     OptionFor::Any},
+    {"--assets",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.assetsDir, "--assets", e);
-     }},
-    {"--seed", OptionFor::Any, setSeed},
-    {"--scale", OptionFor::Any, setScale},
-    {"--record", OptionFor::Play,
+     },
+     OptionFor::Any},
+    {"--seed", setSeed, OptionFor::Any},
+    {"--scale", setScale, OptionFor::Any},
+    {"--record",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.recordPath, "--record", e);
-     }},
-    {"--exit-after-frames", OptionFor::Play, setExitAfterFrames},
-    {"--keep-going", OptionFor::Run,
+     },
+     OptionFor::Play},
+    {"--exit-after-frames", setExitAfterFrames, OptionFor::Play},
+    {"--keep-going",
      [](const std::string&, CommandLine* cl, std::string*) {
          cl->options.keepGoing = true;
          return true;
      },
-     true},
-    {"--report", OptionFor::Run,
+     OptionFor::Run, true},
+    {"--report",
      [](const std::string&, CommandLine* cl, std::string*) {
          cl->options.report = true;
          return true;
      },
-     true},
-    {"--junit", OptionFor::Run,
+     OptionFor::Run, true},
+    {"--junit",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.junitPath, "--junit", e);
-     }},
+     },
+     OptionFor::Run},
 };
 
 const OptionSpec* findOption(const std::string& name) {
@@ -247,7 +253,9 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     size_t i = 0;
     if (!args.empty() && args[0] == "run") {
         cl.mode = Mode::Run;
-        if (args.size() < 2 || args[1].rfind("--", 0) == 0 || args[1].empty()) {
+        // "run -- FILE": a script whose name starts with a dash.
+        const bool dashes = args.size() >= 3 && args[1] == "--" && !args[2].empty();
+        if (!dashes && (args.size() < 2 || args[1].rfind("--", 0) == 0 || args[1].empty())) {
             if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
                 out->mode = Mode::Help;
                 return true;
@@ -255,8 +263,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
             *error = "'run' needs a script file";
             return false;
         }
-        cl.scriptPath = args[1];
-        i = 2;
+        cl.scriptPath = dashes ? args[2] : args[1];
+        i = dashes ? 3 : 2;
     } else if (!args.empty() && args[0] == "play") {
         cl.mode = Mode::Play;
         i = 1;
@@ -278,7 +286,7 @@ std::string versionText() {
 std::string helpText() {
     return R"(usage:
   vellumire                     run the built-in demo tour headless; writes ./vellumire-out/
-  vellumire run SCRIPT [opts]   run a script headless
+  vellumire run SCRIPT [opts]   run a script headless (run -- SCRIPT for a name starting with -)
   vellumire play [opts]         open a window and play with the mouse (needs a display)
   vellumire --help | --version
 options:

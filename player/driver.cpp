@@ -55,12 +55,17 @@ private:
     Driver& d_;
 };
 
-Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
+engine::InProcessHost* Driver::resetProcess() {
     reset_process();
     auto host = std::make_unique<engine::InProcessHost>();
-    host_ = host.get();
-    host_->keepCalls(false);
+    engine::InProcessHost* raw = host.get();
     engine::JavaBridge::install(std::move(host));
+    return raw;
+}
+
+Driver::Driver() : observer_(std::make_unique<Observer>(*this)) {
+    host_ = resetProcess();
+    host_->keepCalls(false);
     engine::setObserver(observer_.get());
     engine::setLogSink([this](std::string_view tag, std::string_view text) {
         record("log", {{"tag", tag}, {"text", text}});

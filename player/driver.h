@@ -41,6 +41,11 @@ public:
     // A fresh "process": engine, services and game globals back to their start.
     Driver();
     ~Driver();
+
+    // Engine services, game globals and the host back to the start of a process: the game's
+    // process reset and a new in-process host, installed and returned. Every driver starts this
+    // way; tests that drive the game without a driver start their processes with it too.
+    static engine::InProcessHost* resetProcess();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 

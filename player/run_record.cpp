@@ -6,10 +6,21 @@
 
 namespace player {
 
+std::string_view eventText(const Event& e, std::string& buffer) {
+    buffer.clear();
+    appendTraceLine(buffer, e);
+    // The line starts {"t":..,"frame":..,"type": and the comma before "type" becomes the brace.
+    const size_t type = buffer.find("\"type\":");
+    if (type == std::string::npos || type == 0) {
+        return buffer;
+    }
+    buffer[type - 1] = '{';
+    return std::string_view(buffer).substr(type - 1);
+}
+
 std::string eventText(const Event& e) {
-    const std::string line = traceLine(e);
-    const size_t type = line.find("\"type\":");
-    return type == std::string::npos ? line : "{" + line.substr(type);
+    std::string buffer;
+    return std::string(eventText(e, buffer));
 }
 
 StepRecord& RunRecorder::current() {
@@ -52,8 +63,9 @@ void RunRecorder::event(const Event& e) {
     StepRecord& step = current();
     step.endT = t;
     ++step.eventCount;
-    const std::string type(e.type);
-    std::string text = eventText(e);
+    // An event like one already kept allocates nothing: its text goes into a reused buffer.
+    const std::string_view type = e.type;
+    const std::string_view text = eventText(e, text_);
     const auto found = folded_.find(text);
     if (found != folded_.end() && step.events[found->second].lastFrame != e.frame) {
         FoldedEvent& f = step.events[found->second];
@@ -61,8 +73,12 @@ void RunRecorder::event(const Event& e) {
         f.lastT = t;
         f.lastFrame = e.frame;
     } else if (step.events.size() < kMaxFoldedPerStep) {
-        folded_[text] = step.events.size();
-        step.events.push_back({type, std::move(text), 1, t, t, e.frame, e.frame});
+        if (found != folded_.end()) {
+            found->second = step.events.size();
+        } else {
+            folded_.emplace(std::string(text), step.events.size());
+        }
+        step.events.push_back({std::string(type), std::string(text), 1, t, t, e.frame, e.frame});
     } else {
         ++step.droppedKinds;
     }
@@ -73,15 +89,15 @@ void RunRecorder::event(const Event& e) {
         }
         record_.scenes.push_back({std::string(e.text("name")), t, t});
     } else if (type == "effect" || type == "music") {
-        mark(TimelineMark::Kind::Sound, t, type + " " + std::string(e.text("file")));
+        mark(TimelineMark::Kind::Sound, t, std::string(type) + " " + std::string(e.text("file")));
     } else if (type == "host") {
-        const std::string method(e.text("method"));
+        const std::string_view method = e.text("method");
         // A method asked on every frame is one mark for the whole run of frames.
         const bool continues = method == lastHostMethod_ && e.frame <= lastHostFrame_ + 1;
-        lastHostMethod_ = method;
+        lastHostMethod_.assign(method);
         lastHostFrame_ = e.frame;
         if (!continues) {
-            mark(TimelineMark::Kind::Host, t, "host " + method);
+            mark(TimelineMark::Kind::Host, t, "host " + lastHostMethod_);
         }
     } else if (type == "touch" && e.text("phase") == "began") {
         mark(TimelineMark::Kind::Touch, t, "touch");

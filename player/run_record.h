@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -88,7 +89,14 @@ private:
 
     RunRecord record_;
     bool inStep_ = false;
-    std::unordered_map<std::string, size_t> folded_;  // text -> index in the step's events
+    // Looks texts up without copying them.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> folded_;  // text -> index
+                                                                                 // in the step
+    std::string text_;   // the text of the event being recorded
     double offset_ = 0;  // timeline time at which the running process started
     double lastT_ = 0;   // the running process's clock at its last event
     std::string lastHostMethod_;
@@ -97,5 +105,7 @@ private:
 
 // A trace line without its time and frame: what folds events together.
 std::string eventText(const Event& e);
+// The same written into `buffer` (reused from event to event); the view points into it.
+std::string_view eventText(const Event& e, std::string& buffer);
 
 }  // namespace player

@@ -1,7 +1,7 @@
 #pragma once
-// A fresh process for every test: engine and game globals back to their start, an in-process
-// host, a settings file in a temporary folder, and a record of every log line, settings write,
-// sound and input change.
+// A fresh process for every test (the player driver's process reset: engine and game globals
+// back to their start, an in-process host), a settings file in a temporary folder, and a record
+// of every log line, settings write, sound and input change.
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,112 +24,39 @@
 #include "engine/observer.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
+#include "player/driver.h"
 #include "tests/support/files.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/recording_observer.h"
 
 namespace app_test {
 
 inline constexpr double kFrame = 1.0 / 60;
 
-struct StoreOp {
-    std::string op, key;
-    int value = 0;
-    std::thread::id thread;
-    bool operator==(const StoreOp& o) const {
-        return op == o.op && key == o.key && value == o.value;
-    }
-};
-
-inline StoreOp intOp(const std::string& key, int v) {
-    return {"int", key, v, {}};
-}
-inline StoreOp boolOp(const std::string& key, bool v) {
-    return {"bool", key, v ? 1 : 0, {}};
-}
-inline StoreOp flushOp() {
-    return {"flush", "", 0, {}};
-}
-
-inline void PrintTo(const StoreOp& s, std::ostream* os) {
-    *os << s.op << "(" << s.key << "=" << s.value << ")";
-}
-
-struct LogLine {
-    std::string tag, text;
-    uint64_t frame = 0;
-};
-
-// Every engine report, as it happened. Store writes may come from any thread.
-class Recorder : public engine::EngineObserver {
-public:
-    void onMusic(const std::string& file, bool loop) override {
-        add("music " + file + (loop ? " loop" : " once"));
-    }
-    // The frame loop's state at the moment the music changes tells the order of the two steps.
-    void onMusicPaused() override { add(std::string("music_pause") + loopState()); }
-    void onMusicResumed() override { add(std::string("music_resume") + loopState()); }
-    void onVolume(const std::string& channel, float value) override {
-        add("volume " + channel + " " + std::to_string(value));
-    }
-    void onStore(const std::string& op, const std::string& key, int value) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        store_.push_back({op, key, value, std::this_thread::get_id()});
-    }
-    void onInputEnabled(bool enabled) override { add(enabled ? "input on" : "input off"); }
-
-    std::vector<StoreOp> store() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return store_;
-    }
-    std::vector<std::string> events() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_;
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        store_.clear();
-        events_.clear();
-    }
-
-private:
-    static const char* loopState() {
-        return engine::Director::getInstance()->isAnimating() ? " (loop running)"
-                                                              : " (loop stopped)";
-    }
-    void add(std::string e) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(std::move(e));
-    }
-    mutable std::mutex mutex_;
-    std::vector<StoreOp> store_;
-    std::vector<std::string> events_;
-};
+using test_support::boolOp;
+using test_support::flushOp;
+using test_support::intOp;
+using test_support::LogLine;
+using test_support::StoreOp;
+// Every engine report, as it happened (store writes may come from any thread).
+using Recorder = test_support::RecordingObserver;
 
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetProcess();
-        engine::setObserver(&recorder);
-        engine::setLogSink([this](std::string_view tag, std::string_view text) {
-            std::lock_guard<std::mutex> lock(logMutex_);
-            logs_.push_back({std::string(tag), std::string(text),
-                             engine::Director::getInstance()->getTotalFrames()});
-        });
+        log_.clear();
+        recorder.clear();
     }
 
     void TearDown() override {
         resetProcess();
-        engine::setObserver(nullptr);
-        engine::setLogSink(nullptr);
         engine::JavaBridge::install(nullptr);
     }
 
-    // Engine services, game globals and the host back to the start of a process.
-    void resetProcess() {
-        reset_process();
-        auto host = std::make_unique<engine::InProcessHost>();
-        host_ = host.get();
-        engine::JavaBridge::install(std::move(host));
-    }
+    // Engine services, game globals and the host back to the start of a process, as the
+    // player's driver does it.
+    void resetProcess() { host_ = player::Driver::resetProcess(); }
 
     std::string storePath() const { return dir_.file("settings.txt"); }
 
@@ -161,33 +88,20 @@ protected:
         }
     }
 
-    std::vector<LogLine> logs() const {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        return logs_;
-    }
-    std::vector<std::string> logTexts() const {
-        std::vector<std::string> texts;
-        for (const LogLine& l : logs()) {
-            texts.push_back(l.text);
-        }
-        return texts;
-    }
+    std::vector<LogLine> logs() const { return log_.lines(); }
+    std::vector<std::string> logTexts() const { return log_.texts(); }
     size_t countLog(const std::string& text) const {
         const auto texts = logTexts();
         return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
     }
-    void clearLogs() {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        logs_.clear();
-    }
+    void clearLogs() { log_.clear(); }
 
     Recorder recorder;
     engine::InProcessHost* host_ = nullptr;
 
 private:
     test_support::TempDir dir_;
-    mutable std::mutex logMutex_;
-    std::vector<LogLine> logs_;
+    test_support::LogCapture log_;
 };
 
 }  // namespace app_test

@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "engine/events.h"
 #include "engine/layer.h"
+#include "tests/support/test_names.h"
 
 namespace app_test {
 namespace {
@@ -236,7 +237,12 @@ INSTANTIATE_TEST_SUITE_P(Touches, TouchCorrectionTest,
                                            CorrectionCase{"Rate_Us_Popup_screen", 0.9f, 500, 500},
                                            CorrectionCase{"Description_screen", 0.9f, 500, 500},
                                            CorrectionCase{"spa_screen_playarea", 0.9f, 1024, 994},
-                                           CorrectionCase{"Loading_Screen", 0.9f, 500, 500}));
+                                           CorrectionCase{"Loading_Screen", 0.9f, 500, 500}),
+                         [](const auto& p) {
+                             return test_support::testName({p.param.screenClass, "scale",
+                                                            test_support::num(p.param.scaleView),
+                                                            "y", test_support::num(p.param.y)});
+                         });
 
 TEST_F(ScaffoldTest, TouchEndLogsTheLocationInEnginePoints) {
     show("Rate_Us_Popup_screen");

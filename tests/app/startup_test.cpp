@@ -37,8 +37,8 @@ TEST_F(StartupTest, FreshInstallWritesMarkersThenResetsEveryUnlockKeyBeforeTheFi
     EXPECT_EQ(recorder.store(), expected);
 
     // Music first (looping theme, volumes), then the first scene runs at once.
-    const std::vector<std::string> sound = {"music CoralynSound.mp3 loop", "volume music 0.500000",
-                                            "volume effects 1.000000"};
+    const std::vector<std::string> sound = {"music CoralynSound.mp3 loop", "volume music 0.5",
+                                            "volume effects 1"};
     std::vector<std::string> events = recorder.events();
     events.resize(std::min(events.size(), sound.size()));
     EXPECT_EQ(events, sound);

@@ -246,5 +246,22 @@ TEST_F(DressupItemsTest, ABubbleOverAnItemPopsAndTheItemGoesOn) {
     EXPECT_EQ(dp()->useSprite(Category::Dress)->getImage(), "Top 4_Use.png");
 }
 
+// During the celebration's pause a tap reaches nothing, bubbles included.
+TEST_F(DressupItemsTest, DuringTheCelebrationTapsPopNoBubble) {
+    openCategory(Category::Hair);
+    tapNode(item(Category::Hair, 2));
+    const int n = dp()->bubbles().count();
+    const engine::Vec2 at(300, 500);
+    dp()->bubbles().bubble(n)->setPosition(at);
+    const size_t from = mark();
+    d().tap(at);
+    EXPECT_EQ(countEffect("Bubble_pop.mp3", from), 0);
+    EXPECT_EQ(countLog("bubble fuitu", from), 0);
+    d().wait(1);
+    dp()->bubbles().bubble(n)->setPosition(at);
+    d().tap(at);
+    EXPECT_GE(countLog("bubble fuitu", from), 1);
+}
+
 }  // namespace
 }  // namespace dressup_test

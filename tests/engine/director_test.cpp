@@ -179,7 +179,7 @@ TEST_F(EngineTest, NullScenesAreRefused) {
     director()->replaceScene(nullptr);
     frames(1);
     EXPECT_EQ(director()->getRunningScene(), nullptr);
-    EXPECT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs().size(), 2u);
 }
 
 TEST_F(EngineTest, WindowAndViewToEnginePoints) {
@@ -203,7 +203,7 @@ TEST_F(EngineTest, TheDesignSizeIsTheWindowWithoutAViewAndANewViewsSize) {
     director()->setDesignSize({300, 500});
     director()->setDesignSize({0, 500});
     director()->setDesignSize({300, std::numeric_limits<float>::infinity()});
-    EXPECT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs().size(), 2u);
     EXPECT_EQ(director()->getWinSize(), engine::Size(300, 500));
     EXPECT_EQ(engine::Layer::create()->getContentSize(), engine::Size(300, 500));
     engine::Director::reset();

@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "tests/support/log_capture.h"
 
 namespace enginetest {
 
@@ -21,14 +22,9 @@ protected:
         engine::Director::reset();
         engine::AssetPack::reset();
         engine::TextureCache::reset();
-        engine::setLogSink([this](std::string_view tag, std::string_view text) {
-            logs.push_back(std::string(tag) + ": " + std::string(text));
-        });
+        log_.clear();
     }
-    void TearDown() override {
-        engine::Director::reset();
-        engine::setLogSink(nullptr);
-    }
+    void TearDown() override { engine::Director::reset(); }
 
     engine::Director* director() { return engine::Director::getInstance(); }
     void frames(int n) {
@@ -44,7 +40,11 @@ protected:
         return layer;
     }
 
-    std::vector<std::string> logs;
+    // Every log line of the test so far, as "tag: text".
+    std::vector<std::string> logs() const { return log_.tagged(); }
+
+private:
+    test_support::LogCapture log_;
 };
 
 }  // namespace enginetest

@@ -7,6 +7,7 @@
 #include "engine/events.h"
 #include "engine/observer.h"
 #include "engine_fixture.h"
+#include "tests/support/recording_observer.h"
 
 namespace enginetest {
 namespace {
@@ -15,12 +16,6 @@ using engine::EventListenerTouchOneByOne;
 using engine::Node;
 using engine::TouchPhase;
 using engine::Vec2;
-
-class RecordingObserver : public engine::EngineObserver {
-public:
-    void onInputEnabled(bool enabled) override { switches.push_back(enabled); }
-    std::vector<bool> switches;
-};
 
 class Input : public EngineTest {
 protected:
@@ -170,8 +165,7 @@ TEST_F(Input, ListenersDestroyedDuringDispatchAreSkipped) {
 }
 
 TEST_F(Input, SwitchOffDropsTouchesAndKeysAndNotifiesChanges) {
-    RecordingObserver watcher;
-    engine::setObserver(&watcher);
+    test_support::RecordingObserver watcher;
     listen(a, "A", true);
     int keys = 0;
     auto kl = engine::EventListenerKeyboard::create();
@@ -189,7 +183,7 @@ TEST_F(Input, SwitchOffDropsTouchesAndKeysAndNotifiesChanges) {
     EXPECT_TRUE(order.empty());
     dispatcher()->dispatchKey(engine::KeyCode::Back, false);
     EXPECT_EQ(keys, 1);
-    EXPECT_EQ(watcher.switches, (std::vector<bool>{false, true}));
+    EXPECT_EQ(watcher.events(), (std::vector<std::string>{"input off", "input on"}));
     engine::setObserver(nullptr);
 }
 

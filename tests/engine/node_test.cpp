@@ -205,8 +205,8 @@ TEST_F(EngineTest, NodeCannotBeAddedBelowItself) {
     EXPECT_EQ(child->addChild(std::move(root)), nullptr);
     EXPECT_EQ(child->getParent(), rootRaw);
     EXPECT_TRUE(child->getChildren().empty());
-    ASSERT_FALSE(logs.empty());
-    EXPECT_NE(logs.back().find("below itself"), std::string::npos);
+    ASSERT_FALSE(logs().empty());
+    EXPECT_NE(logs().back().find("below itself"), std::string::npos);
     delete rootRaw;  // the refused tree was left to its caller
 }
 

@@ -7,6 +7,7 @@
 #include "engine/node.h"
 #include "engine/scheduler.h"
 #include "engine_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace enginetest {
 namespace {
@@ -52,10 +53,13 @@ TEST_P(OnceAfter, FiresOnFirstFrameReachingDeadline) {
     EXPECT_FALSE(layer->isScheduled("once"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, OnceAfter,
-                         ::testing::Values(OnceCase{0, 1}, OnceCase{1.0 / 60, 1}, OnceCase{0.5, 30},
-                                           OnceCase{1.0, 60}, OnceCase{0.8, 48},
-                                           OnceCase{10.0, 600}));
+INSTANTIATE_TEST_SUITE_P(
+    Delays, OnceAfter,
+    ::testing::Values(OnceCase{0, 1}, OnceCase{1.0 / 60, 1}, OnceCase{0.5, 30}, OnceCase{1.0, 60},
+                      OnceCase{0.8, 48}, OnceCase{10.0, 600}),
+    [](const auto& p) {
+        return test_support::testName({"after", test_support::num(p.param.delay), "s"});
+    });
 
 TEST_F(Timers, ScheduledDuringFrameFiresNextFrameAtEarliest) {
     uint64_t firedAt = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/sprite.h"
 #include "engine_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace enginetest {
 namespace {
@@ -34,7 +35,9 @@ TEST_P(LabelSize, EstimatedFromText) {
     EXPECT_EQ(label->getString(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LabelSize, ::testing::ValuesIn(kLabelCases));
+INSTANTIATE_TEST_SUITE_P(Texts, LabelSize, ::testing::ValuesIn(kLabelCases), [](const auto& p) {
+    return test_support::testName({p.param.text, "size", test_support::num(p.param.fontSize)});
+});
 
 TEST_F(EngineTest, LabelRemeasuresOnNewText) {
     auto label = engine::Label::createWithTTF("ab", "fonts/Marker Felt.ttf", 10);
@@ -49,7 +52,7 @@ TEST_F(EngineTest, MissingImageGivesEmptySpriteLoggedOnce) {
     EXPECT_EQ(a->getContentSize(), engine::Size(0, 0));
     EXPECT_EQ(a->getImage(), "no-such-image.png");
     int lines = 0;
-    for (const std::string& l : logs) {
+    for (const std::string& l : logs()) {
         lines += l.find("missing asset: no-such-image.png") != std::string::npos;
     }
     EXPECT_EQ(lines, 1);

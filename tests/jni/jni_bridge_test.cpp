@@ -16,6 +16,8 @@
 #include "engine/observer.h"
 #include "engine/settings_store.h"
 #include "jvm.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/recording_observer.h"
 
 namespace jni_test {
 namespace {
@@ -23,22 +25,6 @@ namespace {
 struct HostCall {
     std::string method, signature;
     bool found;
-};
-
-struct StoreWrite {
-    std::string op, key;
-    int value;
-    std::thread::id thread;
-};
-
-class StoreRecorder : public engine::EngineObserver {
-public:
-    void onStore(const std::string& op, const std::string& key, int value) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        writes.push_back({op, key, value, std::this_thread::get_id()});
-    }
-    std::mutex mutex;
-    std::vector<StoreWrite> writes;
 };
 
 class JniBridgeTest : public ::testing::Test {
@@ -53,11 +39,8 @@ protected:
         engine::Director::reset();
         engine::SettingsStore::reset();
         gs::resetGlobals();
+        store_.clear();
         engine::setObserver(&store_);
-        engine::setLogSink([this](std::string_view, std::string_view text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            logs_.emplace_back(text);
-        });
         engine::JavaBridge::setCallObserver(
             [this](const std::string& method, const std::string& signature, bool found) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -69,7 +52,6 @@ protected:
 
     void TearDown() override {
         engine::setObserver(nullptr);
-        engine::setLogSink(nullptr);
         engine::JavaBridge::setCallObserver(nullptr);
         if (jvm().env == nullptr) {
             return;
@@ -85,25 +67,22 @@ protected:
         std::lock_guard<std::mutex> lock(mutex_);
         return calls_;
     }
-    std::vector<std::string> logs() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return logs_;
-    }
+    std::vector<std::string> logs() const { return log_.texts(); }
     void clearRecords() {
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.clear();
-        logs_.clear();
+        log_.clear();
     }
     static engine::JniBridge* bridge() {
         return dynamic_cast<engine::JniBridge*>(engine::JavaBridge::get());
     }
 
-    StoreRecorder store_;
+    test_support::RecordingObserver store_{false};
 
 private:
     std::mutex mutex_;
     std::vector<HostCall> calls_;
-    std::vector<std::string> logs_;
+    test_support::LogCapture log_;
 };
 
 struct BridgeRow {
@@ -305,21 +284,16 @@ TEST_F(JniBridgeTest, RewardFromAJavaThreadIsAppliedOnTheMainThreadAtTheNextFram
     gs::get_free_lens_video = 1;
     gs::get_free_tail_video = 1;
     EXPECT_TRUE(rewardFromOtherThread()) << "the callback did not run on another Java thread";
-    {
-        std::lock_guard<std::mutex> lock(store_.mutex);
-        EXPECT_TRUE(store_.writes.empty()) << "keys written before the callback returned";
-    }
+    EXPECT_TRUE(store_.store().empty()) << "keys written before the callback returned";
     EXPECT_TRUE(logs().empty());
 
     engine::Director::getInstance()->step(1.0 / 60);
-    std::lock_guard<std::mutex> lock(store_.mutex);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"bool", "makeuplens"}, {"flush", ""}, {"bool", "tail"}, {"flush", ""}};
-    ASSERT_EQ(store_.writes.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(store_.writes[i].op, expected[i].first);
-        EXPECT_EQ(store_.writes[i].key, expected[i].second);
-        EXPECT_EQ(store_.writes[i].thread, std::this_thread::get_id());
+    const std::vector<test_support::StoreOp> writes = store_.store();
+    EXPECT_EQ(writes, (std::vector<test_support::StoreOp>{
+                          test_support::boolOp("makeuplens", true), test_support::flushOp(),
+                          test_support::boolOp("tail", true), test_support::flushOp()}));
+    for (const test_support::StoreOp& write : writes) {
+        EXPECT_EQ(write.thread, std::this_thread::get_id());
     }
     EXPECT_TRUE(engine::SettingsStore::getInstance()->getBoolForKey("tail", false));
     EXPECT_EQ(logs(), std::vector<std::string>{"get_free_item_video callRewardedVideo"});

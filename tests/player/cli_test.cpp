@@ -84,6 +84,11 @@ TEST(CommandLine, GoodCommandLines) {
              o.junitPath = "j.xml";
          }),
          false},
+        {{"run", "--", "--odd name.txt", "--seed", "2"},
+         Mode::Run,
+         "--odd name.txt",
+         opts([](Options& o) { o.seed = 2; }),
+         false},
         {{"--help"}, Mode::Help, "", {}, false},
         {{"-h"}, Mode::Help, "", {}, false},
         {{"run", "--help"}, Mode::Help, "", {}, false},

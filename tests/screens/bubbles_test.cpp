@@ -208,7 +208,8 @@ TEST_P(BubblePopTest, ATouchBesideEveryBubblePopsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BubblePopTest,
-                         ::testing::Values("level_screen", "Dressup_playarea"));
+                         ::testing::Values("level_screen", "Dressup_playarea"),
+                         [](const auto& p) { return std::string(p.param); });
 
 // The ring may only take a node over once its bubble can no longer be touched on the screen:
 // the oldest bubble still in the ring is always above the screen or parked.
@@ -259,7 +260,8 @@ TEST_P(BubbleRingTest, NewerBubblesAreDrawnOverOlderOnesAfterTheRingWraps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BubbleRingTest,
-                         ::testing::Values("level_screen", "Dressup_playarea"));
+                         ::testing::Values("level_screen", "Dressup_playarea"),
+                         [](const auto& p) { return std::string(p.param); });
 
 size_t runningActions(const engine::Node& node) {
     size_t n = node.getNumberOfRunningActions();

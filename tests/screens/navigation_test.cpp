@@ -10,6 +10,7 @@
 #include "screens/hello_world.h"
 #include "screens/level_screen.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -199,11 +200,13 @@ TEST_P(ExitDialogTest, BackKeyAsksForTheExitDialog) {
     EXPECT_EQ(d().sceneName(), c.screen);  // the player stays unless the host ends the app
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ExitDialogTest,
-                         ::testing::Values(ExitCase{"Loading_Screen", 0.5, 1},
-                                           ExitCase{"Loading_Screen", 9.5, 1},
-                                           ExitCase{"HelloWorld", 0.5, 0},
-                                           ExitCase{"HelloWorld", 1.1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ExitDialogTest,
+    ::testing::Values(ExitCase{"Loading_Screen", 0.5, 1}, ExitCase{"Loading_Screen", 9.5, 1},
+                      ExitCase{"HelloWorld", 0.5, 0}, ExitCase{"HelloWorld", 1.1, 1}),
+    [](const auto& p) {
+        return test_support::testName({p.param.screen, "at", test_support::num(p.param.at), "s"});
+    });
 
 // The video buttons ask the host for a video and switch all input off for 0.8 s.
 struct PauseCase {
@@ -246,6 +249,7 @@ TEST_P(InputPauseTest, VideoButtonPausesAllInputForPointEightSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, InputPauseTest,
                          ::testing::Values(PauseCase{"HelloWorld", 1.2},
-                                           PauseCase{"level_screen", 0.2}));
+                                           PauseCase{"level_screen", 0.2}),
+                         [](const auto& p) { return test_support::testName({p.param.screen}); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "screens/description_screen.h"
 #include "screens/language_selection.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -48,10 +49,14 @@ TEST_P(LanguageChoiceTest, ChoosingALanguageSavesItAndGoesToTheMainMenu) {
 }
 
 // Three columns, four rows; the last two buttons fill the first places of the last row.
-INSTANTIATE_TEST_SUITE_P(Grid, LanguageChoiceTest,
-                         ::testing::Values(LanguageCase{0, {180, 740}}, LanguageCase{4, {380, 570}},
-                                           LanguageCase{8, {580, 400}}, LanguageCase{9, {180, 235}},
-                                           LanguageCase{10, {380, 235}}));
+INSTANTIATE_TEST_SUITE_P(
+    Grid, LanguageChoiceTest,
+    ::testing::Values(LanguageCase{0, {180, 740}}, LanguageCase{4, {380, 570}},
+                      LanguageCase{8, {580, 400}}, LanguageCase{9, {180, 235}},
+                      LanguageCase{10, {380, 235}}),
+    [](const auto& p) {
+        return test_support::testName({"language", std::to_string(p.param.index)});
+    });
 
 TEST_F(LanguageTest, ButtonsCannotBePressedWhileHidden) {
     goTo("LanguageSelection");

@@ -49,11 +49,11 @@ TEST_F(AudioTest, TellsTheObserverOfEveryRequestInOrder) {
         "effect click.mp3 once",
         "effect shower.mp3 loop",
         "effects_stop",
-        "music_pause",
-        "music_resume",
+        "music_pause (loop running)",
+        "music_resume (loop running)",
         "music SeaSide (1).mp3 once",
     };
-    EXPECT_EQ(seen.events, expected);
+    EXPECT_EQ(seen.events(), expected);
 }
 
 TEST_F(AudioTest, NewMusicReplacesTheCurrentOneAndPauseResumeTrackIt) {
@@ -95,7 +95,7 @@ TEST_F(AudioTest, VolumesStayBetweenZeroAndOne) {
         audio()->setEffectsVolume(asked);
         EXPECT_EQ(audio()->getBackgroundMusicVolume(), kept) << asked;
         EXPECT_EQ(audio()->getEffectsVolume(), kept) << asked;
-        ASSERT_EQ(seen.events.size(), 2u);
+        ASSERT_EQ(seen.events().size(), 2u);
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(AudioTest, MissingSoundIsLoggedOnceAndStillPlays) {
     audio()->playEffect("click.mp3");
     EXPECT_EQ(log.count("assets", "missing asset: nope.mp3"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(seen.events.size(), 4u);
+    EXPECT_EQ(seen.events().size(), 4u);
     EXPECT_EQ(audio()->currentMusic(), "nope.mp3");
 }
 

@@ -124,7 +124,7 @@ TEST(ObserverTest, NoObserverMeansASilentOne) {
     services_test::RecordingObserver mine;
     EXPECT_EQ(engine::observer(), &mine);
     engine::observer()->onInputEnabled(false);
-    EXPECT_EQ(mine.events, std::vector<std::string>{"input off"});
+    EXPECT_EQ(mine.events(), std::vector<std::string>{"input off"});
 }
 
 }  // namespace

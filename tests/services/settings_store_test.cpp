@@ -145,7 +145,7 @@ TEST_F(SettingsStoreTest, ObserverHearsEverySetAndFlushInOrder) {
         "store int temp2 1", "store flush  0", "store bool makeuplens 0",
         "store bool tail 1", "store flush  0", "store int chack_lock_level 2",
     };
-    EXPECT_EQ(seen.events, expected);
+    EXPECT_EQ(seen.events(), expected);
 }
 
 TEST_F(SettingsStoreTest, OpeningAnIntactFileWritesNothing) {

@@ -1,0 +1,96 @@
+// A steady-state frame allocates nothing: engine, game, the trace writer and the driver, on every
+// screen that makes nothing new while it idles. The program's global allocator counts here.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "player/driver.h"
+#include "player/trace.h"
+#include "tests/support/files.h"
+
+namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+void* counted(std::size_t size) {
+    if (gCounting.load(std::memory_order_relaxed)) {
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
+    // The activity selection and dress-up make a bubble a second: they are not idle.
+    const struct {
+        const char* screen;
+        bool banner;  // asks for the banner scale (and logs it) every frame
+    } cases[] = {
+        {"HelloWorld", true},
+        {"spa_screen_playarea", true},
+        {"Makeup_screen_playarea", true},
+        {"Description_screen", false},
+        {"LanguageSelection", true},
+    };
+    for (const auto& [screen, banner] : cases) {
+        SCOPED_TRACE(screen);
+        test_support::TempDir dir;
+        player::Driver driver;
+        std::string error;
+        player::DriverOptions options;
+        options.storePath = dir.file("settings.txt");
+        ASSERT_TRUE(driver.start(options, &error)) << error;
+        player::TraceWriter trace;
+        ASSERT_TRUE(trace.open(dir.file("trace.jsonl"), &error)) << error;
+        size_t events = 0;
+        driver.setEventListener([&](const player::Event& e) {
+            trace.write(e);
+            ++events;
+        });
+        driver.launch();
+        ASSERT_TRUE(driver.gotoScreen(screen));
+        driver.wait(20);  // past every opening animation and delayed start
+        const size_t before = events;
+        gAllocations = 0;
+        gCounting = true;
+        driver.frames(600);
+        gCounting = false;
+        EXPECT_EQ(gAllocations.load(), 0) << "allocations in 600 frames";
+        if (banner) {
+            EXPECT_GE(events - before, 3 * 600u) << "the frames' events were traced";
+        }
+        driver.setEventListener(nullptr);
+        EXPECT_TRUE(trace.close(&error)) << error;
+    }
+}
+
+}  // namespace
