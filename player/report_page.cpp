@@ -137,6 +137,15 @@ img.missing{outline:3px solid #c33}
 
 // Counts the pictures that did not load; the page says so and marks them.
 const char* kImageCheck = R"(<script>
+// Each movie tells its length once the browser has read it, or that it could not be played.
+Array.prototype.forEach.call(document.getElementsByTagName('video'), function (video) {
+  function known() { video.setAttribute('data-duration', String(video.duration)); }
+  if (video.readyState >= 1) { known(); } else { video.addEventListener('loadedmetadata', known); }
+  video.addEventListener('error', function () {
+    video.setAttribute('data-broken', 'true');
+    video.classList.add('missing');
+  });
+});
 window.addEventListener('load', function () {
   var images = document.images, broken = 0;
   for (var i = 0; i < images.length; ++i) {
@@ -181,7 +190,7 @@ void writeMedia(std::ostream& out, const std::string& outDir, const std::string&
         const std::string url = escape(fileUrl(outDir, htmlPath, m.file));
         out << "<figure>";
         if (m.kind == ReportMedia::Kind::Video) {
-            out << "<video controls src=\"" << url << "\"></video>";
+            out << "<video controls preload=\"metadata\" src=\"" << url << "\"></video>";
         } else {
             out << "<img src=\"" << url << "\" alt=\"" << escape(m.file) << "\">";
         }

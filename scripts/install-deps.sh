@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev libpng-dev libfreetype-dev libfontconfig-dev libsdl2-dev nlohmann-json3-dev
+  libcli11-dev libcairo2-dev libpng-dev libfreetype-dev libfontconfig-dev libsdl2-dev nlohmann-json3-dev
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
-  chromium
+  chromium ffmpeg
   clang-format
   clang-14 libc++-14-dev libc++abi-14-dev
 )

@@ -82,7 +82,8 @@ TEST(ReportPage, SummaryRowsVerdictsFoldedEventsShotsAndTimeline) {
     EXPECT_EQ(html.find(" s host getScaleLevel", html.find(" s host getScaleLevel") + 1),
               std::string::npos)
         << "one mark for a call made on every frame";
-    EXPECT_NE(html.find("<video controls src=\"movie.webm\"></video>"), std::string::npos);
+    EXPECT_NE(html.find("<video controls preload=\"metadata\" src=\"movie.webm\"></video>"),
+              std::string::npos);
     EXPECT_EQ(html.find("<script>.txt"), std::string::npos) << "unescaped text";
     EXPECT_EQ(validUtf8(html), html);
 
