@@ -1,5 +1,8 @@
 #include "player/cli.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -83,7 +86,9 @@ struct OptionSpec {
     const char* name;
     Setter set;
     OptionFor only;
-    bool isFlag = false;  // takes no value
+    const char* value;  // what its value is, for the help; null for a flag (takes no value)
+    const char* help;
+    bool isFlag() const { return value == nullptr; }
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -91,48 +96,51 @@ constexpr OptionSpec kOptions[] = {
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.outDir, "--out", e);
      },
-     OptionFor::Any},
+     OptionFor::Any, "DIR", "where traces, dumps and shots go (default ./vellumire-out)"},
     {"--trace",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.tracePath, "--trace", e);
      },
-     OptionFor::Any},
+     OptionFor::Any, "FILE", "the trace (default DIR/trace.jsonl); '-' for standard output"},
     {"--store",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          cl->storeGiven = true;
          return setText(v, &cl->options.storePath, "--store", e);
      },
-     OptionFor::Any},
+     OptionFor::Any, "FILE",
+     "the settings file, kept from run to run (default: a fresh DIR/settings.txt)"},
     {"--assets",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.assetsDir, "--assets", e);
      },
-     OptionFor::Any},
-    {"--seed", setSeed, OptionFor::Any},
-    {"--scale", setScale, OptionFor::Any},
+     OptionFor::Any, "DIR", "real art that overrides the placeholder pack name by name"},
+    {"--seed", setSeed, OptionFor::Any, "N", "seed of the random source (default 1)"},
+    {"--scale", setScale, OptionFor::Any, "F",
+     "size of shots and of the window relative to 768 x 1024 (default 0.5)"},
     {"--record",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.recordPath, "--record", e);
      },
-     OptionFor::Play},
-    {"--exit-after-frames", setExitAfterFrames, OptionFor::Play},
+     OptionFor::Play, "FILE", "write what is played as a script, command by command"},
+    {"--exit-after-frames", setExitAfterFrames, OptionFor::Play, "N",
+     "close the window by itself after N frames"},
     {"--keep-going",
      [](const std::string&, CommandLine* cl, std::string*) {
          cl->options.keepGoing = true;
          return true;
      },
-     OptionFor::Run, true},
+     OptionFor::Run, nullptr, "go on after a failed check or wait"},
     {"--report",
      [](const std::string&, CommandLine* cl, std::string*) {
          cl->options.report = true;
          return true;
      },
-     OptionFor::Run, true},
+     OptionFor::Run, nullptr, "write DIR/report.html"},
     {"--junit",
      [](const std::string& v, CommandLine* cl, std::string* e) {
          return setText(v, &cl->options.junitPath, "--junit", e);
      },
-     OptionFor::Run},
+     OptionFor::Run, "FILE", "write a JUnit XML result"},
 };
 
 const OptionSpec* findOption(const std::string& name) {
@@ -144,57 +152,122 @@ const OptionSpec* findOption(const std::string& name) {
     return nullptr;
 }
 
-bool parseOptions(const std::vector<std::string>& args, size_t i, CommandLine* cl,
-                  std::string* error) {
-    for (; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            cl->mode = Mode::Help;
-            return true;
+const char* onlyFor(OptionFor only) {
+    return only == OptionFor::Play ? "'vellumire play'" : "'vellumire run'";
+}
+
+// The parser's complaint about words it did not take, in the player's words.
+std::string extraWords(const std::string& word, bool subcommand) {
+    if (word.rfind("--", 0) == 0) {
+        const std::string name = word.substr(0, word.find('='));
+        if (const OptionSpec* spec = findOption(name)) {
+            return name + " is only for " + onlyFor(spec->only);
         }
-        if (arg == "--version") {
-            cl->mode = Mode::Version;
-            return true;
-        }
-        if (arg.rfind("--", 0) != 0) {
-            *error = "unexpected argument '" + arg + "'";
-            return false;
-        }
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const OptionSpec* spec = findOption(name);
-        if (spec == nullptr) {
-            *error = "unknown option '" + name + "'";
-            return false;
-        }
-        if (spec->only == OptionFor::Play && cl->mode != Mode::Play) {
-            *error = name + " is only for 'vellumire play'";
-            return false;
-        }
-        if (spec->only == OptionFor::Run && cl->mode != Mode::Run) {
-            *error = name + " is only for 'vellumire run'";
-            return false;
-        }
-        std::string value;
-        if (spec->isFlag) {
-            if (eq != std::string::npos) {
-                *error = name + " takes no value";
-                return false;
+        return "unknown option '" + name + "'";
+    }
+    if (!subcommand) {
+        return "unknown command '" + word + "'";
+    }
+    return "unexpected argument '" + word + "'";
+}
+
+}  // namespace
+
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
+    CommandLine cl;
+    CLI::App app{"The Vellumire desktop player: the demo tour, scripts and a play window.",
+                 "vellumire"};
+    app.set_help_flag("-h,--help", "this help");
+    app.set_version_flag("--version", VELLUMIRE_VERSION);
+    app.fallthrough();
+    app.require_subcommand(0, 1);
+    app.footer("Script commands, the trace and the report: docs/player.md");
+    CLI::App* run = app.add_subcommand("run", "run a script headless");
+    CLI::App* play = app.add_subcommand("play", "open a window and play with the mouse");
+    for (CLI::App* sub : {run, play}) {
+        sub->set_help_flag("-h,--help", "this help");
+        sub->footer(
+            "Options of every command: --out, --trace, --store, --assets, --seed, "
+            "--scale (vellumire --help)");
+    }
+    run->add_option("SCRIPT", cl.scriptPath,
+                    "the script file (run -- SCRIPT for a name "
+                    "starting with -)")
+        ->required()
+        ->type_name("");
+    // Each option's value goes through its setter, which checks it and says what is wrong.
+    std::string setError;
+    for (const OptionSpec& spec : kOptions) {
+        CLI::App* owner = spec.only == OptionFor::Run    ? run
+                          : spec.only == OptionFor::Play ? play
+                                                         : &app;
+        const auto set = [&cl, &setError, &spec](const std::string& value) {
+            if (!spec.set(value, &cl, &setError)) {
+                throw CLI::ValidationError(setError);
             }
-        } else if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
+        };
+        if (spec.isFlag()) {
+            owner
+                ->add_flag_callback(
+                    spec.name, [set] { set(""); }, spec.help)
+                ->disable_flag_override();
         } else {
-            *error = name + " needs a value";
-            return false;
-        }
-        if (!spec->set(value, cl, error)) {
-            return false;
+            owner->add_option_function<std::string>(spec.name, set, spec.help)
+                ->type_name(spec.value);
         }
     }
+    // The parser takes the words last first.
+    std::vector<std::string> words(args.rbegin(), args.rend());
+    try {
+        app.parse(words);
+    } catch (const CLI::CallForHelp&) {
+        out->mode = Mode::Help;
+        out->help = run->parsed() ? run->help() : play->parsed() ? play->help() : "";
+        return true;
+    } catch (const CLI::CallForVersion&) {
+        out->mode = Mode::Version;
+        return true;
+    } catch (const CLI::ExtrasError&) {
+        std::vector<std::string> extras = app.remaining(true);
+        // An option among them says most; the parser lists the words last first.
+        const auto option = std::find_if(extras.begin(), extras.end(), [](const std::string& w) {
+            return w.rfind("--", 0) == 0;
+        });
+        const std::string word = option != extras.end() ? *option
+                                 : extras.empty()       ? std::string("?")
+                                                        : extras.back();
+        *error = extraWords(word, run->parsed() || play->parsed());
+        return false;
+    } catch (const CLI::RequiredError&) {
+        *error = "'run' needs a script file";
+        return false;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // The message starts with the option's name, with or without its dashes.
+        const std::string what = e.what();
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& o : kOptions) {
+            const std::string_view name = o.name;
+            if (what.rfind(name, 0) == 0 || what.rfind(name.substr(2), 0) == 0) {
+                spec = &o;
+            }
+        }
+        *error = spec == nullptr ? what
+                                 : std::string(spec->name) +
+                                       (spec->isFlag() ? " takes no value" : " needs a value");
+        return false;
+    } catch (const CLI::ValidationError& e) {
+        *error = e.what();
+        return false;
+    } catch (const CLI::ParseError& e) {
+        *error = e.what();
+        return false;
+    }
+    cl.mode = run->parsed() ? Mode::Run : play->parsed() ? Mode::Play : Mode::Tour;
+    *out = std::move(cl);
     return true;
 }
+
+namespace {
 
 int runScriptFile(const CommandLine& cl, const Console& console) {
     std::string text;
@@ -247,37 +320,6 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
 }
 
 }  // namespace
-
-bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
-    CommandLine cl;
-    size_t i = 0;
-    if (!args.empty() && args[0] == "run") {
-        cl.mode = Mode::Run;
-        // "run -- FILE": a script whose name starts with a dash.
-        const bool dashes = args.size() >= 3 && args[1] == "--" && !args[2].empty();
-        if (!dashes && (args.size() < 2 || args[1].rfind("--", 0) == 0 || args[1].empty())) {
-            if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
-                out->mode = Mode::Help;
-                return true;
-            }
-            *error = "'run' needs a script file";
-            return false;
-        }
-        cl.scriptPath = dashes ? args[2] : args[1];
-        i = dashes ? 3 : 2;
-    } else if (!args.empty() && args[0] == "play") {
-        cl.mode = Mode::Play;
-        i = 1;
-    } else if (!args.empty() && args[0].rfind('-', 0) != 0) {
-        *error = "unknown command '" + args[0] + "'";
-        return false;
-    }
-    if (!parseOptions(args, i, &cl, error)) {
-        return false;
-    }
-    *out = std::move(cl);
-    return true;
-}
 
 std::string versionText() {
     return std::string("vellumire ") + VELLUMIRE_VERSION + "\n";
@@ -336,7 +378,7 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
     }
     switch (cl.mode) {
         case Mode::Help:
-            console.out << helpText();
+            console.out << (cl.help.empty() ? helpText() : cl.help);
             return 0;
         case Mode::Version:
             console.out << versionText();

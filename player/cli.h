@@ -15,6 +15,7 @@ struct CommandLine {
     Options options;
     std::string scriptPath;   // run
     bool storeGiven = false;  // --store was given
+    std::string help;         // Help: the help of one command; "" for the whole program's
 };
 
 // Smallest --scale (the largest is the renderer's kMaxScale).

@@ -84,7 +84,7 @@ TEST(CommandLine, GoodCommandLines) {
              o.junitPath = "j.xml";
          }),
          false},
-        {{"run", "--", "--odd name.txt", "--seed", "2"},
+        {{"run", "--seed", "2", "--", "--odd name.txt"},
          Mode::Run,
          "--odd name.txt",
          opts([](Options& o) { o.seed = 2; }),
@@ -130,7 +130,8 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         {{"fly"}, "unknown command 'fly'"},
         {{"run", "s", "--bogus", "1"}, "unknown option '--bogus'"},
         {{"run", "s", "--out"}, "--out needs a value"},
-        {{"run", "s", "--out="}, "--out must not be empty"},
+        {{"run", "s", "--out="}, "--out needs a value"},
+        {{"run", "s", "--out", ""}, "--out must not be empty"},
         {{"run", "s", "extra"}, "unexpected argument 'extra'"},
         {{"--seed", "-1"}, "--seed takes a whole number"},
         {{"--seed", "x"}, "--seed takes a whole number"},
@@ -174,6 +175,22 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_NE(out.str().find(part), std::string::npos) << part;
     }
     EXPECT_EQ(err.str(), "");
+    // Each command has its own help.
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> parts;
+    } commands[] = {
+        {{"run", "--help"}, {"Usage: run [OPTIONS] SCRIPT", "--keep-going", "--junit FILE"}},
+        {{"play", "-h"}, {"Usage: play [OPTIONS]", "--record FILE", "--exit-after-frames N"}},
+    };
+    for (const auto& c : commands) {
+        std::ostringstream cout, cerr;
+        EXPECT_EQ(runCli(c.args, {cout, cerr, false}), 0);
+        for (const char* part : c.parts) {
+            EXPECT_NE(cout.str().find(part), std::string::npos) << part << "\n" << cout.str();
+        }
+        EXPECT_EQ(cout.str().find("--keep-going") != std::string::npos, c.args[0] == "run");
+    }
     std::ostringstream vout, verr;
     EXPECT_EQ(runCli({"--version"}, {vout, verr, false}), 0);
     EXPECT_EQ(vout.str().rfind("vellumire ", 0), 0u) << vout.str();

@@ -124,9 +124,8 @@ std::vector<PanelPage> dressupPages() {
                 const std::string item = expand(pattern, first + slot);
                 page.items.push_back({item, imageBox(item, {715, slots[slot]}, scale, scale)});
             }
-            page.arrow =
-                first == 1 ? Target{"next arrow", imageBox("Next_Arrow.png", {726.437f, 171.559f})}
-                           : Target{"previous arrow", imageBox("Prew_Arrow.png", {716, 839.461f})};
+            page.arrow = first == 1 ? Target{"next arrow", asset_test::dressupNextArrow()}
+                                    : Target{"previous arrow", asset_test::dressupPreviousArrow()};
             pages.push_back(page);
         }
     }
@@ -148,8 +147,8 @@ TEST_F(AssetLayoutTest, SidePanelItemsStayApartFromTheArrowShownWithThem) {
 // The side panel lies on the screen and its picture holds the items and arrows drawn on it.
 TEST_F(AssetLayoutTest, SidePanelsFitTheScreenAndHoldTheirItemsAndArrows) {
     const std::pair<const char*, std::pair<Rect, std::vector<PanelPage>>> panels[] = {
-        {"makeup", {imageBox("Side-Penal.png", {700, 680}, 1.1f, 1.1f), makeupPages()}},
-        {"dress-up", {imageBox("Side-Penal.png", {700, 500}, 1.2f, 1.2f), dressupPages()}},
+        {"makeup", {asset_test::makeupSidePanel(), makeupPages()}},
+        {"dress-up", {asset_test::dressupSidePanel(), dressupPages()}},
     };
     for (const auto& [what, panel] : panels) {
         const auto& [frame, pages] = panel;
@@ -181,16 +180,12 @@ TEST_F(AssetLayoutTest, MakeupDownPanelRowsStayApartFromTheRowButtons) {
 }
 
 TEST_F(AssetLayoutTest, ActivitySelectionHomeButtonClearsTheJumpingPictures) {
-    const auto jumping = [](Rect r) {  // the pictures jump 5 points up
-        r.size.height += 5;
-        return r;
-    };
-    expectApart("activity selection",
-                {{"spa picture", jumping(imageBox("Level-1.png", {186.719f, 770.562f}))},
-                 {"makeup picture", jumping(imageBox("Level-2.png", {586.667f, 770}))},
-                 {"dress-up picture", jumping(imageBox("Level-3.png", {374.24f, 348.269f}))},
-                 {"home button", imageBox("Home-Button.png", {65, 940})},
-                 {"video button", imageBox("video_ads_button.png", {700.431f, 958.251f})}});
+    const asset_test::ActivitySelectionBoxes level = asset_test::activitySelectionBoxes();
+    expectApart("activity selection", {{"spa picture", level.spa},
+                                       {"makeup picture", level.makeup},
+                                       {"dress-up picture", level.dressup},
+                                       {"home button", level.home},
+                                       {"video button", level.video}});
 }
 
 // The spa's tool panel scrolls by whole screens: every button lies inside its own page, so a

@@ -182,17 +182,9 @@ struct Group {
 // Targets the game tests one after another by bounding box must not overlap where they sit.
 TEST_F(PlaceholderPackTest, TargetsThatShareTheScreenDoNotOverlap) {
     std::vector<Group> groups;
-    auto jumping = [](Rect r) {  // the level pictures jump 5 points up
-        r.size.height += 5;
-        return r;
-    };
-    groups.push_back({"level pictures",
-                      {jumping(box("Level-1.png", {186.719f, 770.562f})),
-                       jumping(box("Level-2.png", {586.667f, 770})),
-                       jumping(box("Level-3.png", {374.24f, 348.269f}))}});
-    groups.push_back({"level screen video button and makeup picture",
-                      {box("video_ads_button.png", {700.431f, 958.251f}),
-                       jumping(box("Level-2.png", {586.667f, 770}))}});
+    const asset_test::ActivitySelectionBoxes level = asset_test::activitySelectionBoxes();
+    groups.push_back({"level pictures", {level.spa, level.makeup, level.dressup}});
+    groups.push_back({"level screen video button and makeup picture", {level.video, level.makeup}});
     groups.push_back({"main menu buttons",
                       {box("Play_Button_Anim_5.png", {384, 200}),
                        box("video_ads_button.png", {100, 200}, 1.1f, 1.1f),
@@ -285,8 +277,8 @@ TEST_F(PlaceholderPackTest, TargetsThatShareTheScreenDoNotOverlap) {
             g.boxes.push_back(
                 box(asset_test::expand(pattern, slot + 1), {715, slots[slot]}, scale, scale));
         }
-        g.boxes.push_back(box("Next_Arrow.png", {726.437f, 171.559f}));
-        g.boxes.push_back(box("Prew_Arrow.png", {716, 839.461f}));
+        g.boxes.push_back(asset_test::dressupNextArrow());
+        g.boxes.push_back(asset_test::dressupPreviousArrow());
         groups.push_back(g);
     }
 
@@ -320,8 +312,8 @@ TEST_F(PlaceholderPackTest, LayersCoverWhatTheyMustReach) {
         EXPECT_TRUE(frame.containsPoint(button.origin));
         EXPECT_TRUE(frame.containsPoint({button.maxX(), button.maxY()}));
     }
-    const Rect makeupPanel = box("Side-Penal.png", {700, 680}, 1.1f, 1.1f);
-    const Rect dressPanel = box("Side-Penal.png", {700, 500}, 1.2f, 1.2f);
+    const Rect makeupPanel = asset_test::makeupSidePanel();
+    const Rect dressPanel = asset_test::dressupSidePanel();
     for (float y = 465; y <= 925; y += 115) {
         EXPECT_TRUE(makeupPanel.containsPoint({715, y})) << y;
     }
