@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "player/movie.h"
 #include "player/render.h"
 #include "player/report_page.h"
 #include "player/runner.h"
@@ -51,20 +52,50 @@ bool setSeed(const std::string& value, CommandLine* cl, std::string* error) {
     return true;
 }
 
-bool setScale(const std::string& value, CommandLine* cl, std::string* error) {
+bool readScale(const std::string& value, const char* name, double* out, std::string* error) {
     double v = 0;
     const char* end = value.data() + value.size();
     auto [ptr, ec] = std::from_chars(value.data(), end, v);
     if (value.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) || v < kMinCliScale ||
         v > kMaxScale) {
         std::ostringstream os;
-        os << "--scale takes a number from " << kMinCliScale << " to " << kMaxScale << ", not '"
+        os << name << " takes a number from " << kMinCliScale << " to " << kMaxScale << ", not '"
            << value << "'";
         *error = os.str();
         return false;
     }
-    cl->options.scale = v;
+    *out = v;
     return true;
+}
+
+bool setScale(const std::string& value, CommandLine* cl, std::string* error) {
+    return readScale(value, "--scale", &cl->options.scale, error);
+}
+
+bool setMovieScale(const std::string& value, CommandLine* cl, std::string* error) {
+    return readScale(value, "--movie-scale", &cl->options.movieScale, error);
+}
+
+bool setMovieFps(const std::string& value, CommandLine* cl, std::string* error) {
+    int v = 0;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, v);
+    if (value.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMaxMovieFps) {
+        *error = "--movie-fps takes a whole number from 1 to " + std::to_string(kMaxMovieFps) +
+                 ", not '" + value + "'";
+        return false;
+    }
+    cl->options.movieFps = v;
+    return true;
+}
+
+bool setMovie(const std::string& value, CommandLine* cl, std::string* error) {
+    MovieFormat format = MovieFormat::Mp4;
+    if (!value.empty() && !movieFormatOf(value, &format)) {
+        *error = "--movie writes a .mp4 or .webm file, not '" + value + "'";
+        return false;
+    }
+    return setText(value, &cl->options.moviePath, "--movie", error);
 }
 
 bool setExitAfterFrames(const std::string& value, CommandLine* cl, std::string* error) {
@@ -80,7 +111,7 @@ bool setExitAfterFrames(const std::string& value, CommandLine* cl, std::string* 
 }
 
 // Which command an option belongs to.
-enum class OptionFor { Any, Run, Play };
+enum class OptionFor { Any, Run, Play, RunOrPlay };
 
 struct OptionSpec {
     const char* name;
@@ -124,6 +155,18 @@ constexpr OptionSpec kOptions[] = {
      OptionFor::Play, "FILE", "write what is played as a script, command by command"},
     {"--exit-after-frames", setExitAfterFrames, OptionFor::Play, "N",
      "close the window by itself after N frames"},
+    {"--movie", setMovie, OptionFor::RunOrPlay, "FILE",
+     "a movie of every frame on the game's clock, FILE.mp4 (H.264) or FILE.webm (VP9)"},
+    {"--movie-fps", setMovieFps, OptionFor::Any, "N",
+     "frames a second of the movie, 1 to 60 (default 30)"},
+    {"--movie-scale", setMovieScale, OptionFor::Any, "F",
+     "size of the movie relative to 768 x 1024 (default: --scale)"},
+    {"--no-movie",
+     [](const std::string&, CommandLine* cl, std::string*) {
+         cl->options.tourMovie = false;
+         return true;
+     },
+     OptionFor::Any, nullptr, "the demo tour without its movie (DIR/tour.mp4)"},
     {"--keep-going",
      [](const std::string&, CommandLine* cl, std::string*) {
          cl->options.keepGoing = true;
@@ -153,7 +196,14 @@ const OptionSpec* findOption(const std::string& name) {
 }
 
 const char* onlyFor(OptionFor only) {
-    return only == OptionFor::Play ? "'vellumire play'" : "'vellumire run'";
+    switch (only) {
+        case OptionFor::Play:
+            return "'vellumire play'";
+        case OptionFor::RunOrPlay:
+            return "'vellumire run' and 'vellumire play'";
+        default:
+            return "'vellumire run'";
+    }
 }
 
 // The parser's complaint about words it did not take, in the player's words.
@@ -198,22 +248,31 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     // Each option's value goes through its setter, which checks it and says what is wrong.
     std::string setError;
     for (const OptionSpec& spec : kOptions) {
-        CLI::App* owner = spec.only == OptionFor::Run    ? run
-                          : spec.only == OptionFor::Play ? play
-                                                         : &app;
+        std::vector<CLI::App*> owners;
+        if (spec.only == OptionFor::Run || spec.only == OptionFor::RunOrPlay) {
+            owners.push_back(run);
+        }
+        if (spec.only == OptionFor::Play || spec.only == OptionFor::RunOrPlay) {
+            owners.push_back(play);
+        }
+        if (spec.only == OptionFor::Any) {
+            owners.push_back(&app);
+        }
         const auto set = [&cl, &setError, &spec](const std::string& value) {
             if (!spec.set(value, &cl, &setError)) {
                 throw CLI::ValidationError(setError);
             }
         };
-        if (spec.isFlag()) {
-            owner
-                ->add_flag_callback(
-                    spec.name, [set] { set(""); }, spec.help)
-                ->disable_flag_override();
-        } else {
-            owner->add_option_function<std::string>(spec.name, set, spec.help)
-                ->type_name(spec.value);
+        for (CLI::App* owner : owners) {
+            if (spec.isFlag()) {
+                owner
+                    ->add_flag_callback(
+                        spec.name, [set] { set(""); }, spec.help)
+                    ->disable_flag_override();
+            } else {
+                owner->add_option_function<std::string>(spec.name, set, spec.help)
+                    ->type_name(spec.value);
+            }
         }
     }
     // The parser takes the words last first.
@@ -263,6 +322,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         return false;
     }
     cl.mode = run->parsed() ? Mode::Run : play->parsed() ? Mode::Play : Mode::Tour;
+    if (cl.mode != Mode::Tour && !cl.options.tourMovie) {
+        *error = "--no-movie is only for the demo tour ('vellumire' without a command)";
+        return false;
+    }
     *out = std::move(cl);
     return true;
 }
@@ -298,6 +361,9 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     }
     summary << "; trace: " << (result.tracePath == "-" ? "standard output" : result.tracePath)
             << "\n";
+    if (!result.moviePath.empty()) {
+        summary << "movie: " << result.moviePath << " (" << result.movieFrames << " frames)\n";
+    }
     if (cl.options.report) {
         const std::string page = (fs::path(cl.options.outDir) / "report.html").string();
         ReportPage report;
@@ -343,6 +409,11 @@ options:
   --junit FILE     run only: write a JUnit XML result
   --record FILE    play only: write what is played as a script, command by command
   --exit-after-frames N   play only: close the window by itself after N frames
+  --movie FILE     run and play: a movie of every frame, FILE.mp4 (H.264) or FILE.webm (VP9),
+                   on the game's clock, with the sounds as captions and the touches as dots
+  --movie-fps N    frames a second of the movie, 1 to 60 (default 30)
+  --movie-scale F  size of the movie relative to 768 x 1024 (default: --scale)
+  --no-movie       the demo tour without its movie (DIR/tour.mp4)
 script commands (one a line, '#' starts a comment, "quoted words" may hold spaces; points are
 engine points of the 768 x 1024 design space, origin bottom left):
   seed N | store-int KEY N | store-bool KEY true|false            before launch

@@ -21,6 +21,12 @@ struct Options {
     bool report = false;
     // run: write a JUnit XML result here; "" for none.
     std::string junitPath;
+    // run, play: a movie of every frame (".mp4" or ".webm"); "" for none. The tour writes
+    // DIR/tour.mp4 unless tourMovie is off.
+    std::string moviePath;
+    int movieFps = 30;
+    double movieScale = 0;  // 0: the scale of the shots
+    bool tourMovie = true;
 };
 
 }  // namespace player

@@ -8,6 +8,7 @@
 #include "app/design_space.h"
 #include "engine/settings_store.h"
 #include "player/dump.h"
+#include "player/movie.h"
 #include "player/render.h"
 #include "player/runner.h"
 
@@ -55,7 +56,20 @@ bool PlaySession::start(std::string* error) {
     if (!trace_.open(tracePathOf(options_), error)) {
         return false;
     }
-    driver_.setEventListener([this](const Event& e) { trace_.write(e); });
+    if (!options_.moviePath.empty()) {
+        movie_ = Movie::start(movieSettingsOf(options_, options_.moviePath), error);
+        if (movie_ == nullptr) {
+            std::string ignored;
+            trace_.close(&ignored);
+            return false;
+        }
+    }
+    driver_.setEventListener([this](const Event& e) {
+        trace_.write(e);
+        if (movie_ != nullptr) {
+            movie_->see(e);
+        }
+    });
     DriverOptions driverOptions;
     driverOptions.storePath = storePathOf(options_);
     driverOptions.assetsDir = options_.assetsDir;
@@ -94,6 +108,9 @@ bool PlaySession::start(std::string* error) {
             return false;
         }
     }
+    if (movie_ != nullptr) {
+        movie_->attach(driver_);
+    }
     driver_.launch();
     recorder_.launch();
     checkpoint();
@@ -105,6 +122,9 @@ std::string PlaySession::whereText() const {
     std::string out = "trace: " + (trace == "-" ? std::string("standard output") : trace) + "\n";
     if (!options_.recordPath.empty()) {
         out += "recording: " + options_.recordPath + "\n";
+    }
+    if (!options_.moviePath.empty()) {
+        out += "movie: " + options_.moviePath + "\n";
     }
     return out + "shots and dumps: " + options_.outDir + "\n";
 }
@@ -260,6 +280,13 @@ bool PlaySession::finish(std::string* error) {
     driver_.recordEnd(driver_.sceneName());
     driver_.setEventListener(nullptr);
     bool ok = trace_.close(error);
+    if (movie_ != nullptr) {
+        std::string movieError;
+        if (!movie_->finish(driver_.view(), &movieError)) {
+            *error = ok ? movieError : *error + "; " + movieError;
+            ok = false;
+        }
+    }
     if (!options_.recordPath.empty()) {
         std::string recordError;
         if (!recorder_.closeStream(&recordError)) {

@@ -20,6 +20,8 @@ class Scene;
 
 namespace player {
 
+class Movie;
+
 // What the keyboard asks for.
 enum class PlayKey { Back, Background, Foreground, Reward, Shot, Dump };
 
@@ -75,6 +77,7 @@ private:
     TraceWriter trace_;
     Recorder recorder_;
     ShotWriter shotWriter_;
+    std::unique_ptr<Movie> movie_;  // --movie: every frame of the session
     bool started_ = false;
     bool finished_ = false;
     bool pressed_ = false;

@@ -49,6 +49,24 @@ std::string escape(const std::string& text) {
     return out;
 }
 
+// Text between tags: only what could open a tag or an entity is escaped (quotes stay as they
+// are, which keeps the event lines short).
+std::string escapeText(const std::string& text) {
+    std::string out;
+    for (char c : validUtf8(text)) {
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string fixed(double v, int decimals) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -137,6 +155,15 @@ img.missing{outline:3px solid #c33}
 
 // Counts the pictures that did not load; the page says so and marks them.
 const char* kImageCheck = R"(<script>
+// Each movie tells its length once the browser has read it, or that it could not be played.
+Array.prototype.forEach.call(document.getElementsByTagName('video'), function (video) {
+  function known() { video.setAttribute('data-duration', String(video.duration)); }
+  if (video.readyState >= 1) { known(); } else { video.addEventListener('loadedmetadata', known); }
+  video.addEventListener('error', function () {
+    video.setAttribute('data-broken', 'true');
+    video.classList.add('missing');
+  });
+});
 window.addEventListener('load', function () {
   var images = document.images, broken = 0;
   for (var i = 0; i < images.length; ++i) {
@@ -181,7 +208,7 @@ void writeMedia(std::ostream& out, const std::string& outDir, const std::string&
         const std::string url = escape(fileUrl(outDir, htmlPath, m.file));
         out << "<figure>";
         if (m.kind == ReportMedia::Kind::Video) {
-            out << "<video controls src=\"" << url << "\"></video>";
+            out << "<video controls preload=\"metadata\" src=\"" << url << "\"></video>";
         } else {
             out << "<img src=\"" << url << "\" alt=\"" << escape(m.file) << "\">";
         }
@@ -295,7 +322,7 @@ void writeStep(std::ostream& out, const std::string& outDir, const std::string& 
             } else {
                 out << "<span class=\"t\">" << escape(fixed(e.firstT, 2)) << " s</span> ";
             }
-            out << "<code>" << escape(e.text) << "</code></li>\n";
+            out << "<code>" << escapeText(e.text) << "</code></li>\n";
         }
         if (step.droppedKinds > 0) {
             out << "<li>&hellip; " << step.droppedKinds << " more distinct events</li>\n";

@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "player/dump.h"
+#include "player/movie.h"
 #include "player/render.h"
 #include "player/scene_query.h"
 #include "player/selector.h"
@@ -187,8 +188,19 @@ public:
     // Ends the run: the end event, the record and the events kept.
     void finish();
 
+    // The movie that follows the run's frames (null: none); before startDriver().
+    void film(Movie* movie) { movie_ = movie; }
+    // False with the movie's error when it could not be finished.
+    [[nodiscard]] bool movieDone(std::string* error) const {
+        *error = movieError_;
+        return movieError_.empty();
+    }
+
 private:
     void see(const Event& e) {
+        if (movie_ != nullptr) {
+            movie_->see(e);
+        }
         trace_.write(e);
         watch_.see(e);
         recorder_.event(e);
@@ -226,6 +238,8 @@ private:
     Watch watch_;
     DriverOptions driverOptions_;
     std::unique_ptr<Driver> driver_;
+    Movie* movie_ = nullptr;
+    std::string movieError_;
     std::vector<const ScriptCommand*> hostSetup_;  // host lines, applied again after a restart
     size_t earlierEvents_ = 0;                     // events of the processes before a restart
 };
@@ -241,12 +255,18 @@ bool ScriptRun::startDriver(std::string* error) {
     for (const ScriptCommand* c : hostSetup_) {
         host(*c);
     }
+    if (movie_ != nullptr) {
+        movie_->attach(*driver_);
+    }
     return true;
 }
 
 void ScriptRun::stopDriver() {
     if (driver_ == nullptr) {
         return;
+    }
+    if (movie_ != nullptr) {
+        movie_->detach();
     }
     driver_->setEventListener(nullptr);
     earlierEvents_ += driver_->eventCount();
@@ -264,6 +284,13 @@ void ScriptRun::stopDriver() {
 void ScriptRun::finish() {
     result_.finalScene = driver_->sceneName();
     driver_->recordEnd(result_.finalScene);
+    if (movie_ != nullptr) {
+        if (!movie_->finish(driver_->view(), &movieError_) && movieError_.empty()) {
+            movieError_ = "the movie " + movie_->path() + " could not be written";
+        }
+        result_.moviePath = movieError_.empty() ? movie_->path() : "";
+        result_.movieFrames = movie_->frames();
+    }
     stopDriver();
     result_.record = recorder_.finish();
     for (const SceneBand& band : result_.record.scenes) {
@@ -767,7 +794,15 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
     if (!trace.open(result.tracePath, &error)) {
         return cannotStart(error);
     }
+    std::unique_ptr<Movie> movie;
+    if (!options.moviePath.empty()) {
+        movie = Movie::start(movieSettingsOf(options, options.moviePath), &error);
+        if (movie == nullptr) {
+            return cannotStart(error);
+        }
+    }
     ScriptRun run(script, options, hooks.keepEvents, result, trace);
+    run.film(movie.get());
     if (!run.startDriver(&error)) {
         return cannotStart(error);
     }
@@ -795,6 +830,9 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
     }
     run.finish();
     if (!trace.close(&error)) {
+        return cannotStart(error);
+    }
+    if (!run.movieDone(&error)) {
         return cannotStart(error);
     }
     result.exitCode = result.expectsFailed > 0 ? 1 : 0;

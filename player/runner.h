@@ -3,6 +3,7 @@
 // and dumps into the output folder, checks the expects and waits, and keeps a bounded record of
 // every line for the report.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -41,6 +42,8 @@ struct RunResult {
     std::string finalScene;
     std::string tracePath;
     std::string storePath;
+    std::string moviePath;  // "" when the run made no movie
+    int64_t movieFrames = 0;
     RunRecord record;  // every line with its verdict and events, for the report
 };
 

@@ -49,6 +49,7 @@ void printSummary(std::ostream& os, const RunResult& r, const Options& options,
        << "  output folder: " << options.outDir << "\n"
        << "  trace:         " << (r.tracePath == "-" ? "standard output" : r.tracePath) << "\n"
        << "  contact sheet: " << sheet << "\n"
+       << (r.moviePath.empty() ? "" : "  movie:         " + r.moviePath + "\n")
        << "  report:        " << report << "\n";
 }
 
@@ -93,7 +94,11 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
             console.out << "\r" << line << std::flush;
         };
     }
-    const RunResult result = runScript(parsed.script, options, hooks);
+    Options tourOptions = options;
+    if (options.tourMovie) {
+        tourOptions.moviePath = (fs::path(options.outDir) / "tour.mp4").string();
+    }
+    const RunResult result = runScript(parsed.script, tourOptions, hooks);
     if (showProgress) {
         console.out << "\r" << std::string(kProgressWidth, ' ') << "\r" << std::flush;
     }
@@ -108,6 +113,9 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
     ReportPage page;
     page.title = "Vellumire tour";
     page.tracePath = result.tracePath;
+    if (!result.moviePath.empty()) {
+        page.media.push_back({ReportMedia::Kind::Video, "tour.mp4", "the whole tour"});
+    }
     page.media.push_back({ReportMedia::Kind::Image, "tour.png", "contact sheet of the shots"});
     if (!writeContactSheet(options.outDir, result.shots, sheet, &error) ||
         !writeReportPage(options.outDir, page, result.record, report, &error)) {

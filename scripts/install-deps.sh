@@ -8,7 +8,7 @@ packages=(
   libcli11-dev libcairo2-dev libpng-dev libfreetype-dev libfontconfig-dev libsdl2-dev nlohmann-json3-dev
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
-  chromium
+  chromium ffmpeg
   clang-format
   clang-14 libc++-14-dev libc++abi-14-dev
 )

@@ -35,6 +35,7 @@ TEST(DemoTour, RunsOnAFreshSettingsFileAndWritesItsFiles) {
     player_test::TempDir dir;
     Options options;
     options.outDir = dir / "tour";
+    options.tourMovie = false;  // the tour's movie has a test of its own
     // A settings file left by an earlier session that has had its first run.
     ASSERT_EQ(runScript(parseScript("store-int temp 1\nstore-int temp2 1\n", "s").script, options)
                   .exitCode,
@@ -62,6 +63,7 @@ TEST(DemoTour, FollowsTheSeedOfTheCommandLine) {
         Options options;
         options.outDir = dir / ("seed-" + std::to_string(seed));
         options.seed = seed;
+        options.tourMovie = false;
         std::ostringstream out, err;
         EXPECT_EQ(runDemoTour(options, false, {out, err, false}), 0) << err.str();
         traces.push_back(player_test::readFile(fs::path(options.outDir) / "trace.jsonl"));
@@ -83,6 +85,7 @@ TEST(DemoTour, TraceMatchesItsStoredChecksum) {
     player_test::TempDir dir;
     Options options;
     options.outDir = dir / "tour";
+    options.tourMovie = false;  // the tour's movie has a test of its own
     std::ostringstream out, err;
     ASSERT_EQ(runDemoTour(options, false, {out, err, false}), 0) << err.str();
     const std::string actual =

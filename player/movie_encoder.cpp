@@ -1,0 +1,328 @@
+#include "player/movie_encoder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+extern char** environ;
+
+namespace player {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The most of the encoder's own words a message quotes.
+constexpr size_t kMessageTail = 600;
+
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+void closeFd(int* fd) {
+    if (*fd >= 0) {
+        ::close(*fd);
+        *fd = -1;
+    }
+}
+
+// Waits for the child; its wait status, or -1.
+int reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return status;
+}
+
+std::string statusText(int status) {
+    if (status < 0) {
+        return "it could not be waited for";
+    }
+    if (WIFSIGNALED(status)) {
+        return "it was stopped by signal " + std::to_string(WTERMSIG(status));
+    }
+    return "it ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Cairo's ARGB32 words as the encoder names their bytes in memory.
+const char* rawPixelFormat() {
+    return std::endian::native == std::endian::little ? "bgra" : "argb";
+}
+
+}  // namespace
+
+bool movieFormatOf(const std::string& path, MovieFormat* format) {
+    const std::string ext = lowered(fs::path(path).extension().string());
+    if (ext == ".mp4") {
+        *format = MovieFormat::Mp4;
+        return true;
+    }
+    if (ext == ".webm") {
+        *format = MovieFormat::WebM;
+        return true;
+    }
+    return false;
+}
+
+std::string movieEncoderProgram() {
+    const char* named = std::getenv("VELLUMIRE_FFMPEG");
+    return named != nullptr && *named != '\0' ? named : "ffmpeg";
+}
+
+MovieEncoder::MovieEncoder(MovieEncoderSettings settings, std::string partPath)
+    : settings_(std::move(settings)), partPath_(std::move(partPath)) {}
+
+MovieEncoder::~MovieEncoder() {
+    if (!finished_) {
+        stop();
+        std::error_code ec;
+        fs::remove(partPath_, ec);
+    }
+    if (messages_ != nullptr) {
+        std::fclose(messages_);
+    }
+}
+
+std::unique_ptr<MovieEncoder> MovieEncoder::start(const MovieEncoderSettings& settings,
+                                                  std::string* error) {
+    if (settings.width <= 0 || settings.height <= 0 || settings.fps <= 0) {
+        *error = "the movie " + settings.path + " needs a frame size and a frame rate";
+        return nullptr;
+    }
+    const fs::path path(settings.path);
+    if (path.filename().empty()) {
+        *error = "the movie " + settings.path + " names a folder, not a file";
+        return nullptr;
+    }
+    std::error_code ec;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder)) {
+        *error = "cannot make the folder of the movie " + settings.path +
+                 (ec ? ": " + ec.message() : "");
+        return nullptr;
+    }
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        *error = "the movie " + settings.path + " would replace something that is not a file";
+        return nullptr;
+    }
+    const fs::path part = folder / ("." + path.filename().string() + ".part");
+    if (fs::exists(part, ec) && !fs::is_regular_file(part, ec)) {
+        *error = "the movie's working file " + part.string() + " is in the way";
+        return nullptr;
+    }
+    fs::remove(part, ec);
+
+    std::unique_ptr<MovieEncoder> encoder(new MovieEncoder(settings, part.string()));
+    if (!encoder->spawn(movieEncoderProgram(), error)) {
+        return nullptr;
+    }
+    return encoder;
+}
+
+std::vector<std::string> MovieEncoder::arguments(const std::string& program) const {
+    std::vector<std::string> a = {
+        program,
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        rawPixelFormat(),
+        "-video_size",
+        std::to_string(settings_.width) + "x" + std::to_string(settings_.height),
+        "-framerate",
+        std::to_string(settings_.fps),
+        "-i",
+        "pipe:0"};
+    if (settings_.width % 2 != 0 || settings_.height % 2 != 0) {
+        // 4:2:0 needs even sizes: one black column or row more.
+        a.insert(a.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+    }
+    if (settings_.format == MovieFormat::Mp4) {
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf",
+                           "23", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4"});
+    } else {
+        a.insert(a.end(),
+                 {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+                  "-crf", "32", "-b:v", "0", "-pix_fmt", "yuv420p", "-f", "webm"});
+    }
+    // No dates or library versions in the file: the same frames give the same bytes.
+    a.insert(a.end(), {"-fflags", "+bitexact", "-map_metadata", "-1", partPath_});
+    return a;
+}
+
+bool MovieEncoder::spawn(const std::string& program, std::string* error) {
+    messages_ = std::tmpfile();
+    if (messages_ == nullptr) {
+        *error = std::string("cannot make a file for the movie encoder's messages: ") +
+                 std::strerror(errno);
+        return false;
+    }
+    ::fcntl(fileno(messages_), F_SETFD, FD_CLOEXEC);
+    // A socket rather than a pipe: sending with MSG_NOSIGNAL to an encoder that has gone away
+    // is an error to report, not a SIGPIPE that ends the player.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        *error = std::string("cannot make a channel to the movie encoder: ") + std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
+
+    std::vector<std::string> args = arguments(program);
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& s : args) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+    const int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (rc != 0) {
+        ::close(ends[0]);
+        pid_ = -1;
+        *error = "cannot start the movie encoder '" + program + "': " + std::strerror(rc) +
+                 " (install ffmpeg with scripts/install-deps.sh, or name the program in "
+                 "VELLUMIRE_FFMPEG)";
+        return false;
+    }
+    socket_ = ends[0];
+    return true;
+}
+
+bool MovieEncoder::sendAll(const unsigned char* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(socket_, bytes, size, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            writeErrno_ = errno;
+            failed_ = true;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool MovieEncoder::write(const unsigned char* pixels, int stride) {
+    if (failed_ || finished_ || socket_ < 0) {
+        return false;
+    }
+    const size_t row = static_cast<size_t>(settings_.width) * 4;
+    const auto rows = static_cast<size_t>(settings_.height);
+    if (static_cast<size_t>(stride) == row) {
+        if (!sendAll(pixels, row * rows)) {
+            return false;
+        }
+    } else {
+        for (size_t y = 0; y < rows; ++y) {
+            if (!sendAll(pixels + y * static_cast<size_t>(stride), row)) {
+                return false;
+            }
+        }
+    }
+    ++frames_;
+    return true;
+}
+
+void MovieEncoder::stop() {
+    closeFd(&socket_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        reap(pid_);
+        pid_ = -1;
+    }
+}
+
+std::string MovieEncoder::encoderMessage() const {
+    if (messages_ == nullptr) {
+        return "";
+    }
+    std::fflush(messages_);
+    std::string text;
+    std::rewind(messages_);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, messages_)) > 0) {
+        text.append(buffer, n);
+        if (text.size() > 64 * kMessageTail) {
+            text.erase(0, text.size() - kMessageTail);
+        }
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
+        text.pop_back();
+    }
+    if (text.size() > kMessageTail) {
+        text = "..." + text.substr(text.size() - kMessageTail);
+    }
+    // One line, one space between words.
+    std::string line;
+    for (const char c : text) {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!space || (!line.empty() && line.back() != ' ')) {
+            line += space ? ' ' : c;
+        }
+    }
+    return line;
+}
+
+bool MovieEncoder::finish(std::string* error) {
+    if (finished_) {
+        return true;
+    }
+    finished_ = true;
+    closeFd(&socket_);
+    const int status = pid_ > 0 ? reap(pid_) : -1;
+    pid_ = -1;
+    const bool encoded = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::error_code ec;
+    std::string why;
+    if (encoded && !failed_) {
+        fs::rename(partPath_, settings_.path, ec);
+        if (!ec) {
+            return true;
+        }
+        why = "cannot put it in place: " + ec.message();
+    } else {
+        why = encoderMessage();
+        if (why.empty() && failed_) {
+            why = std::string("the encoder stopped taking frames (") + std::strerror(writeErrno_) +
+                  ")";
+        } else if (why.empty()) {
+            why = "the encoder failed: " + statusText(status);
+        }
+    }
+    fs::remove(partPath_, ec);
+    *error = "the movie " + settings_.path + " could not be written: " + why +
+             "; no partial file is left";
+    return false;
+}
+
+}  // namespace player

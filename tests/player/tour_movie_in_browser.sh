@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Plays the demo tour's movie from its report page in a real headless browser: the page's
+# <video> must load the movie, and the length the browser reads from it must be the tour's game
+# time within one movie frame.
+# Usage: tour_movie_in_browser.sh PROGRAM BROWSER WORK_FOLDER
+set -euo pipefail
+program=$1
+browser=$2
+work=$3
+
+if ! command -v "$browser" >/dev/null 2>&1; then
+  echo "no browser '$browser': install it with scripts/install-deps.sh" >&2
+  exit 1
+fi
+rm -rf "$work"
+mkdir -p "$work"
+"$program" --out "$work/out" >"$work/tour.log" 2>&1 || {
+  echo "the tour failed:" >&2
+  cat "$work/tour.log" >&2
+  exit 1
+}
+if [ ! -s "$work/out/tour.mp4" ]; then
+  echo "the tour wrote no tour.mp4" >&2
+  exit 1
+fi
+
+# The game clock at the end of the tour: the "t" of the trace's last event.
+game=$(tail -n 1 "$work/out/trace.jsonl" | sed -n 's/^{"t":\([0-9.e+-]*\),.*/\1/p')
+if [ -z "$game" ]; then
+  echo "no game time in the trace's last line" >&2
+  exit 1
+fi
+
+flags=(--headless --disable-gpu --no-first-run --disable-background-networking
+  --disable-component-update --disable-sync --autoplay-policy=no-user-gesture-required
+  --user-data-dir="$work/profile" --virtual-time-budget=10000 --dump-dom)
+if [ "$(id -u)" -eq 0 ]; then
+  flags+=(--no-sandbox)
+fi
+timeout 120 "$browser" "${flags[@]}" "file://$work/out/report.html" >"$work/page.html" \
+  2>"$work/browser.log"
+
+video=$(grep -o '<video[^>]*>' "$work/page.html" | head -n 1 || true)
+if [ -z "$video" ]; then
+  echo "the report has no <video> element" >&2
+  exit 1
+fi
+case "$video" in
+  *'src="tour.mp4"'*) ;;
+  *) echo "the report's video is not tour.mp4: $video" >&2; exit 1 ;;
+esac
+if [[ "$video" == *data-broken* ]]; then
+  echo "the browser could not play the movie: $video" >&2
+  exit 1
+fi
+duration=$(sed -n 's/.*data-duration="\([^"]*\)".*/\1/p' <<<"$video")
+if [ -z "$duration" ]; then
+  echo "the browser told no length of the movie: $video" >&2
+  exit 1
+fi
+# The video comes before the timeline on the page.
+video_at=$(grep -bo '<video' "$work/page.html" | head -n 1 | cut -d: -f1)
+timeline_at=$(grep -bo '<svg' "$work/page.html" | head -n 1 | cut -d: -f1 || true)
+if [ -n "$timeline_at" ] && [ "$timeline_at" -lt "$video_at" ]; then
+  echo "the timeline comes before the movie" >&2
+  exit 1
+fi
+if ! awk -v d="$duration" -v g="$game" 'BEGIN { x = d - g; if (x < 0) x = -x; exit !(x <= 1 / 30) }'; then
+  echo "the browser reads $duration s of movie; the tour's game time is $game s" >&2
+  exit 1
+fi
+echo "the tour's movie plays in $browser: $duration s for $game s of game time"
