@@ -49,6 +49,24 @@ std::string escape(const std::string& text) {
     return out;
 }
 
+// Text between tags: only what could open a tag or an entity is escaped (quotes stay as they
+// are, which keeps the event lines short).
+std::string escapeText(const std::string& text) {
+    std::string out;
+    for (char c : validUtf8(text)) {
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string fixed(double v, int decimals) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -304,7 +322,7 @@ void writeStep(std::ostream& out, const std::string& outDir, const std::string& 
             } else {
                 out << "<span class=\"t\">" << escape(fixed(e.firstT, 2)) << " s</span> ";
             }
-            out << "<code>" << escape(e.text) << "</code></li>\n";
+            out << "<code>" << escapeText(e.text) << "</code></li>\n";
         }
         if (step.droppedKinds > 0) {
             out << "<li>&hellip; " << step.droppedKinds << " more distinct events</li>\n";

@@ -6,16 +6,25 @@
 
 namespace player {
 
+namespace {
+
+// The folded text of a trace line held in `line`: from "type" on. The line starts
+// {"t":..,"frame":..,"type": and the comma before "type" becomes the brace.
+std::string_view foldedText(std::string& line) {
+    const size_t type = line.find("\"type\":");
+    if (type == std::string::npos || type == 0) {
+        return line;
+    }
+    line[type - 1] = '{';
+    return std::string_view(line).substr(type - 1);
+}
+
+}  // namespace
+
 std::string_view eventText(const Event& e, std::string& buffer) {
     buffer.clear();
     appendTraceLine(buffer, e);
-    // The line starts {"t":..,"frame":..,"type": and the comma before "type" becomes the brace.
-    const size_t type = buffer.find("\"type\":");
-    if (type == std::string::npos || type == 0) {
-        return buffer;
-    }
-    buffer[type - 1] = '{';
-    return std::string_view(buffer).substr(type - 1);
+    return foldedText(buffer);
 }
 
 std::string eventText(const Event& e) {
@@ -58,6 +67,16 @@ void RunRecorder::mark(TimelineMark::Kind kind, double t, std::string label) {
 }
 
 void RunRecorder::event(const Event& e) {
+    event(e, {});
+}
+
+void RunRecorder::event(const Event& e, std::string_view traceLine) {
+    if (traceLine.empty()) {
+        text_.clear();
+        appendTraceLine(text_, e);
+    } else {
+        text_.assign(traceLine);
+    }
     lastT_ = e.t;
     const double t = now();
     StepRecord& step = current();
@@ -65,7 +84,7 @@ void RunRecorder::event(const Event& e) {
     ++step.eventCount;
     // An event like one already kept allocates nothing: its text goes into a reused buffer.
     const std::string_view type = e.type;
-    const std::string_view text = eventText(e, text_);
+    const std::string_view text = foldedText(text_);
     const auto found = folded_.find(text);
     if (found != folded_.end() && step.events[found->second].lastFrame != e.frame) {
         FoldedEvent& f = step.events[found->second];

@@ -72,6 +72,8 @@ public:
     void beginStep(int line, const std::string& text, bool isCheck);
     // An event of the running process.
     void event(const Event& e);
+    // The same when its trace line is at hand (it is not written again); "" writes it.
+    void event(const Event& e, std::string_view traceLine);
     // The step's outcome; a failure also puts a mark on the timeline.
     void endStep(Verdict verdict, const std::string& expected, const std::string& found);
     // A line that did not run because an earlier one failed.

@@ -201,9 +201,10 @@ private:
         if (movie_ != nullptr) {
             movie_->see(e);
         }
-        trace_.write(e);
+        // One line for both: the recorder folds the line the trace got.
+        const std::string_view line = trace_.write(e);
         watch_.see(e);
-        recorder_.event(e);
+        recorder_.event(e, line);
     }
     void stopDriver();
     Outcome tapNode(const ScriptCommand& c);

@@ -179,12 +179,20 @@ JsonFields::JsonFields(const nlohmann::json& object) {
     }
 }
 
-void appendTraceLine(std::string& out, const Event& event) {
+namespace {
+
+// The head of a line: {"t":..,"frame":.., (the same for every event of a frame).
+void appendHead(std::string& out, double t, uint64_t frame) {
     out += "{\"t\":";
-    appendNumber(out, stableNumber(event.t));
+    appendNumber(out, stableNumber(t));
     out += ",\"frame\":";
-    appendInteger(out, event.frame);
-    out += ",\"type\":";
+    appendInteger(out, frame);
+    out += ',';
+}
+
+// The rest of a line from "type" on.
+void appendBody(std::string& out, const Event& event) {
+    out += "\"type\":";
     appendString(out, event.type);
     for (const Field& f : event.fields) {
         out += ',';
@@ -193,6 +201,13 @@ void appendTraceLine(std::string& out, const Event& event) {
         appendValue(out, f.value);
     }
     out += '}';
+}
+
+}  // namespace
+
+void appendTraceLine(std::string& out, const Event& event) {
+    appendHead(out, event.t, event.frame);
+    appendBody(out, event);
 }
 
 std::string traceLine(const Event& event) {
@@ -235,13 +250,22 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
     return true;
 }
 
-void TraceWriter::write(const Event& event) {
+std::string_view TraceWriter::write(const Event& event) {
     if (file_ == nullptr) {
-        return;
+        return {};
     }
-    line_.clear();
-    appendTraceLine(line_, event);
+    // Every event of a frame shares the head: it is written once per frame.
+    if (!headValid_ || event.frame != headFrame_ || !(event.t == headT_)) {
+        head_.clear();
+        appendHead(head_, event.t, event.frame);
+        headT_ = event.t;
+        headFrame_ = event.frame;
+        headValid_ = true;
+    }
+    line_.assign(head_);
+    appendBody(line_, event);
     writeLine();
+    return std::string_view(line_).substr(0, line_.size() - 1);
 }
 
 void TraceWriter::write(const TraceEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 // The trace: JSON Lines, one event per line in the order they happened, each with "t", "frame"
 // and "type" first and then the event's own fields in ascending key order.
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -57,8 +58,9 @@ public:
 
     // Opens (truncates) the trace file; "-" writes to standard output. False with a message.
     bool open(const std::string& path, std::string* error);
-    // Writes the event's line at once, through one reused buffer.
-    void write(const Event& event);
+    // Writes the event's line at once, through one reused buffer. Returns the line (without its
+    // break), valid until the next write; empty when no file is open.
+    std::string_view write(const Event& event);
     void write(const TraceEvent& event);
     // Hands what is written so far to the system, so a process killed later loses none of it.
     void flush();
@@ -72,6 +74,10 @@ private:
     bool failed_ = false;
     std::string path_;
     std::string line_;
+    std::string head_;  // {"t":..,"frame":.., of the frame last written
+    double headT_ = 0;
+    uint64_t headFrame_ = 0;
+    bool headValid_ = false;
 };
 
 }  // namespace player

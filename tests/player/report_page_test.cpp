@@ -35,6 +35,7 @@ RunRecord sampleRecord(const std::string& shot = "shots/menu & more.png") {
         feed(r, static_cast<double>(f) / 60, f, "host", "method", "getScaleLevel");
     }
     feed(r, 0.5, 30, "effect", "file", "click.mp3");
+    feed(r, 0.5, 30, "log", "text", "<b>bold</b> & \"quoted\"");
     r.endStep(Verdict::None, "", "");
     r.beginStep(2, "shot " + shot, false);
     feed(r, 1, 60, "shot", "file", shot);
@@ -65,7 +66,7 @@ TEST(ReportPage, SummaryRowsVerdictsFoldedEventsShotsAndTimeline) {
     EXPECT_NE(html.find("data-line=\"4\" data-verdict=\"skipped\""), std::string::npos);
     // Sixty frames of one host call are one line with a count.
     EXPECT_NE(html.find("&times;60</span>"), std::string::npos) << html;
-    const std::string line = "&quot;method&quot;:&quot;getScaleLevel&quot;";
+    const std::string line = "\"method\":\"getScaleLevel\"";
     EXPECT_EQ(html.find(line, html.find(line) + 1), std::string::npos) << "printed twice";
     // The shot sits in its own row, linked relative to the page and escaped.
     const size_t row2 = html.find("data-line=\"2\"");
@@ -85,6 +86,9 @@ TEST(ReportPage, SummaryRowsVerdictsFoldedEventsShotsAndTimeline) {
     EXPECT_NE(html.find("<video controls preload=\"metadata\" src=\"movie.webm\"></video>"),
               std::string::npos);
     EXPECT_EQ(html.find("<script>.txt"), std::string::npos) << "unescaped text";
+    EXPECT_NE(html.find("&lt;b&gt;bold&lt;/b&gt; &amp; \\\"quoted\\\""), std::string::npos)
+        << "an event's text between tags";
+    EXPECT_EQ(html.find("<b>bold"), std::string::npos);
     EXPECT_EQ(validUtf8(html), html);
 
     EXPECT_FALSE(
