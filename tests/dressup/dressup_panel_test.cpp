@@ -2,7 +2,9 @@
 // input pause, panel and arrows, items growing and shrinking on time), the arrows turn pages
 // both ways, and the unbounded page counter after quick double taps.
 #include <string>
+#include <vector>
 
+#include "app/game_state.h"
 #include "app/panel_items.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -167,6 +169,37 @@ TEST_F(DressupPanelTest, QuickDoubleTapOnNextCountsTwoAndArrowsEndOnTheirPlaces)
     // Opening another category starts the counter again.
     tapNode(dp()->categoryButton(Category::Tail));
     EXPECT_EQ(dp()->panel_page(), 0);
+}
+
+// Between 0.5 s and 1 s after an arrow both pages of a slot are partly scaled: one tap hits
+// both items, page 1's first (free: put on, celebration), then page 2's (locked: a video).
+TEST_F(DressupPanelTest, ATapDuringThePageChangeHitsBothItemsOfTheSlotPageOneFirst) {
+    openCategory(Category::Hair);
+    d().tap(centreOf(*dp()->sidePanel().nextArrow()));
+    d().wait(0.75);
+    const float one = item(Category::Hair, 1)->getScaleX();
+    const float six = item(Category::Hair, 6)->getScaleX();
+    ASSERT_GT(one, 0);
+    ASSERT_LT(one, 0.7f);
+    ASSERT_GT(six, 0);
+    ASSERT_LT(six, 0.7f);
+
+    const size_t from = mark();
+    d().tap(centreOf(*item(Category::Hair, 1)));
+    EXPECT_EQ(countEffect("texture_change.mp3", from), 1);
+    EXPECT_EQ(countLog("Main sidepanel_hair", from), 2);
+    EXPECT_EQ(countLog("videos6", from), 1);
+    EXPECT_EQ(gs::get_free_hair_video, 1);
+    EXPECT_EQ(dp()->useSprite(Category::Hair)->getImage(), "DressupHair 1_Use.png");
+    EXPECT_FALSE(inputOn());  // the celebration of item 1
+    // Page 1 reacts first: its celebration's line comes before page 2's video request.
+    std::vector<std::string> reactions;
+    for (const std::string& t : d().logTexts(from)) {
+        if (t == "case1" || t == "case2" || t == "case3" || t == "videos6") {
+            reactions.push_back(t == "videos6" ? t : "case");
+        }
+    }
+    EXPECT_EQ(reactions, (std::vector<std::string>{"case", "videos6"}));
 }
 
 TEST_F(DressupPanelTest, TapsDuringTheOpeningPauseReachNothing) {

@@ -1,5 +1,6 @@
 #include "tests/golden/golden.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -31,15 +32,59 @@ std::string fieldsOf(const player::TraceEvent& e) {
     return f.dump();
 }
 
-void renderTrace(const std::vector<player::TraceEvent>& events, std::ostringstream& out) {
+// One banner-scale query answered 1, as the three events it writes on its frame.
+constexpr std::array<const char*, 3> kBannerQuery{
+    R"({"type":"host","found":true,"method":"getScaleLevel","sig":"()F"})",
+    R"({"type":"log","tag":"vellumire","text":"Get Scale Height 1.000000"})",
+    R"({"type":"log","tag":"vellumire","text":"continues call= 1.000000"})",
+};
+
+bool bannerQueryAt(const std::vector<std::string>& fields, size_t i) {
+    if (i + kBannerQuery.size() > fields.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < kBannerQuery.size(); ++k) {
+        if (fields[i + k] != kBannerQuery[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void renderTrace(const std::vector<player::TraceEvent>& all, RenderOptions options,
+                 std::ostringstream& out) {
     constexpr size_t kLongestBlock = 4;
+    std::vector<const player::TraceEvent*> events;
     std::vector<std::string> fields;
-    fields.reserve(events.size());
-    for (const player::TraceEvent& e : events) {
+    events.reserve(all.size());
+    fields.reserve(all.size());
+    for (const player::TraceEvent& e : all) {
+        events.push_back(&e);
         fields.push_back(fieldsOf(e));
     }
+    size_t foldedQueries = 0;
+    if (options.foldBannerQueries) {
+        std::vector<const player::TraceEvent*> keptEvents;
+        std::vector<std::string> keptFields;
+        bool firstSeen = false;
+        for (size_t i = 0; i < fields.size();) {
+            if (bannerQueryAt(fields, i)) {
+                if (firstSeen) {
+                    ++foldedQueries;
+                    i += kBannerQuery.size();
+                    continue;
+                }
+                firstSeen = true;
+            }
+            keptEvents.push_back(events[i]);
+            keptFields.push_back(std::move(fields[i]));
+            ++i;
+        }
+        events = std::move(keptEvents);
+        fields = std::move(keptFields);
+    }
     const auto line = [&](size_t i) {
-        out << "frame " << events[i].frame << " t " << number(events[i].t) << " " << fields[i];
+        out << "frame " << events[i]->frame << " t " << number(events[i]->t) << " " << fields[i];
     };
     for (size_t i = 0; i < events.size();) {
         // The block of 1 to kLongestBlock events that repeats longest from here.
@@ -68,9 +113,13 @@ void renderTrace(const std::vector<player::TraceEvent>& events, std::ostringstre
         const size_t end = i + bestRepeats * bestPeriod;
         if (bestRepeats > 1) {
             out << "  (the " << bestPeriod << (bestPeriod == 1 ? " line" : " lines") << " above x"
-                << bestRepeats << ", through frame " << events[end - 1].frame << ")\n";
+                << bestRepeats << ", through frame " << events[end - 1]->frame << ")\n";
         }
         i = end;
+    }
+    if (foldedQueries > 0) {
+        out << "(" << foldedQueries
+            << " later banner-scale queries answered 1 left out, 3 lines each)\n";
     }
 }
 
@@ -126,11 +175,11 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 std::string render(const player::Script& script, const player::RunResult& run,
-                   const std::string& outDir) {
+                   const std::string& outDir, RenderOptions options) {
     std::ostringstream out;
     out << "exit " << run.exitCode << ", expects held " << run.expectsHeld << ", failed "
         << run.expectsFailed << ", final scene " << run.finalScene << "\n";
-    renderTrace(run.events, out);
+    renderTrace(run.events, options, out);
     for (const player::ScriptCommand& c : script.commands) {
         if (c.kind == player::CommandKind::Dump) {
             renderDump(c.name, outDir + "/" + c.name, out);

@@ -8,6 +8,10 @@
 // one line per node in draw order (indented by depth) with kind, image, position, draw order,
 // tag, scale, rotation, opacity and visibility, numbers to three decimals.
 //
+// A session may leave out the banner-scale query that repeats on every frame while the host
+// answers 1 (the host call and its two log lines): the first query stays, the rest become one
+// count at the end of the trace. Any other answer, and everything between the queries, stays.
+//
 // To accept a change on purpose, run the golden tests with VELLUMIRE_UPDATE_GOLDENS=1
 // (`bash scripts/update-goldens.sh`): each differing golden file is rewritten; then look at
 // `git diff tests/golden/` before committing.
@@ -21,9 +25,13 @@ namespace golden {
 
 inline constexpr const char* kUpdateVariable = "VELLUMIRE_UPDATE_GOLDENS";
 
+struct RenderOptions {
+    bool foldBannerQueries = false;  // leave out the repeated banner-scale queries answered 1
+};
+
 // The golden text of a finished run whose dumps were written into `outDir`.
 std::string render(const player::Script& script, const player::RunResult& run,
-                   const std::string& outDir);
+                   const std::string& outDir, RenderOptions options = {});
 
 // The first differing lines of two texts as a short diff ("-" expected, "+" actual, with line
 // numbers), at most `maxLines` of them; "" when the texts are equal.

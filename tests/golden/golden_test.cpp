@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "player/options.h"
 #include "player/runner.h"
 #include "player/script.h"
@@ -19,6 +21,7 @@ namespace {
 
 struct GoldenCase {
     const char* name;  // NAME.txt is the script, NAME.golden the stored text
+    golden::RenderOptions render{};
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) {
@@ -28,7 +31,8 @@ void PrintTo(const GoldenCase& c, std::ostream* os) {
 const GoldenCase kGoldenCases[] = {
     {"dressup"},
     {"makeup"},
-    {"spa"},
+    // The spa's drags cross thousands of frames: its banner queries would be most of the text.
+    {"spa", {.foldBannerQueries = true}},
 };
 
 std::string goldenPath(const std::string& name, const char* extension) {
@@ -57,7 +61,8 @@ TEST_P(GoldenTest, RunMatchesItsGoldenFile) {
     hooks.keepEvents = true;
     const player::RunResult run = player::runScript(parsed.script, options, hooks);
     ASSERT_NE(run.exitCode, 2) << run.error;
-    const std::string actual = golden::render(parsed.script, run, options.outDir);
+    const std::string actual =
+        golden::render(parsed.script, run, options.outDir, GetParam().render);
 
     const std::string goldenFile = goldenPath(name, ".golden");
     const bool stored = std::filesystem::exists(goldenFile);
@@ -95,6 +100,46 @@ TEST(GoldenText, ShortDiffNamesTheFirstDifferingLinesOnly) {
     const std::string diff = golden::shortDiff(many, other, 3);
     EXPECT_EQ(diff.substr(0, 17), "-1: x\n+1: y\n-2: x");
     EXPECT_NE(diff.find("30 lines expected, 30 produced"), std::string::npos);
+}
+
+TEST(GoldenText, FoldedBannerQueriesKeepTheFirstOtherAnswersAndEverythingBetween) {
+    const auto event = [](uint64_t frame, nlohmann::json fields) {
+        return player::TraceEvent{
+            .t = static_cast<double>(frame) / 60, .frame = frame, .fields = std::move(fields)};
+    };
+    const auto query = [&](player::RunResult& run, uint64_t frame, const char* answer) {
+        run.events.push_back(event(
+            frame,
+            {{"type", "host"}, {"found", true}, {"method", "getScaleLevel"}, {"sig", "()F"}}));
+        for (const std::string text : {"Get Scale Height ", "continues call= "}) {
+            run.events.push_back(
+                event(frame, {{"type", "log"}, {"tag", "vellumire"}, {"text", text + answer}}));
+        }
+    };
+    player::RunResult run;
+    query(run, 1, "1.000000");
+    query(run, 2, "1.000000");
+    run.events.push_back(event(2, {{"type", "touch"}, {"id", 0}, {"phase", "began"}}));
+    query(run, 3, "1.000000");
+    query(run, 4, "0.900000");
+    const player::Script script;
+    const std::string folded = golden::render(script, run, "", {.foldBannerQueries = true});
+    const std::string full = golden::render(script, run, "");
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_NE(full.find("frame 3 t 0.050 {\"type\":\"host\""), std::string::npos) << full;
+    EXPECT_EQ(count(folded, "getScaleLevel"), 2u) << folded;
+    EXPECT_NE(folded.find("frame 1 t 0.017 {\"type\":\"host\""), std::string::npos) << folded;
+    EXPECT_NE(folded.find("\"phase\":\"began\""), std::string::npos);
+    EXPECT_EQ(count(folded, "Get Scale Height 0.900000"), 1u);
+    EXPECT_NE(folded.find("(2 later banner-scale queries answered 1 left out"), std::string::npos)
+        << folded;
+    EXPECT_EQ(full.find("left out"), std::string::npos);
 }
 
 }  // namespace

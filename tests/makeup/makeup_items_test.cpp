@@ -235,6 +235,25 @@ TEST_F(MakeupItemsTest, AnUnlockedCategoryShowsNoMarkersFromTheFirstFrame) {
                  {1500, makeup::kParkedMarkerY[static_cast<size_t>(k - 1)]}, "hair marker");
     }
     openCategory(C::Lens);
+    // The arrows send the markers to the page 2 slots, but on no frame of the slide (both ways)
+    // does one show.
+    const auto offScreen = [](const engine::Node* m) {
+        const engine::Rect box = m->getBoundingBox();
+        return box.minX() > 768 || box.maxX() < 0 || box.minY() > 1024 || box.maxY() < 0;
+    };
+    for (const engine::Node* arrow : {static_cast<const engine::Node*>(mk()->nextArrow()),
+                                      static_cast<const engine::Node*>(mk()->previousArrow())}) {
+        tapNode(arrow);
+        for (int f = 0; f < framesIn(0.9); ++f) {
+            d().frames(1);
+            for (int k = 1; k <= 5; ++k) {
+                ASSERT_TRUE(offScreen(mk()->lockMarker(C::Lens, k)))
+                    << "marker " << k << " at frame " << f << ": "
+                    << mk()->lockMarker(C::Lens, k)->getPositionX() << ", "
+                    << mk()->lockMarker(C::Lens, k)->getPositionY();
+            }
+        }
+    }
     nextPage();
     tapItem(C::Lens, 8);
     EXPECT_EQ(mk()->useSprite(C::Lens)->getImage(), "Lence 8_Use.png");

@@ -92,6 +92,24 @@ TEST_F(MakeupLayoutTest, DrawsEveryNodeInItsOrderFromBackToFront) {
     }
     EXPECT_EQ(drawn, expected);
 
+    // The lock markers all look alike; they go in by category in their own order (eyebrow
+    // last), markers 1 to 5 each.
+    const C markerOrder[] = {C::Lens,    C::Hair,    C::EyeLash,  C::EyeShadow, C::Lips,
+                             C::Blusher, C::Earring, C::Necklace, C::Eyebrow};
+    std::vector<const engine::Node*> markersDrawn;
+    for (const engine::Node* child : mk()->sortedChildren()) {
+        if (child->getLocalZOrder() == 1) {
+            markersDrawn.push_back(child);
+        }
+    }
+    ASSERT_EQ(markersDrawn.size(), 45u);
+    for (size_t i = 0; i < markersDrawn.size(); ++i) {
+        const C c = markerOrder[i / 5];
+        const int k = static_cast<int>(i % 5) + 1;
+        EXPECT_EQ(markersDrawn[i], mk()->lockMarker(c, k))
+            << "marker " << i << " should be " << nameOf(c) << " " << k;
+    }
+
     EXPECT_EQ(mk()->useSprite(C::Earring)->getLocalZOrder(), 10);
     EXPECT_EQ(mk()->settingsPanel()->getLocalZOrder(), 5);
     EXPECT_EQ(mk()->videoButton()->getParent()->getLocalZOrder(), 100);

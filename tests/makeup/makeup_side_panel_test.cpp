@@ -3,6 +3,7 @@
 // items 6-10 with their lock markers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "engine/sprite.h"
@@ -174,11 +175,44 @@ TEST_F(MakeupSidePanelTest, HairItemsJumpWhileTheOthersSlide) {
     expectAt(mk()->panelItem(C::EyeLash, 10), {1500, 580}, "lash item 10");
 }
 
+// Where the arrows send a category's items, written out here rather than taken from the
+// scene's own table: y of slots 1 to 5 (x 715) and of the points items leave to.
+struct PageRow {
+    std::array<float, 5> page1OnBack, page2, forwardLeaveY;
+    float backLeaveX;
+    std::array<float, 5> backLeaveY;
+};
+constexpr std::array<float, 5> kSlotY{925, 810, 695, 580, 465};
+constexpr std::array<float, 5> kLateForward{790, 650, 518, 376, 248};
+constexpr std::array<float, 5> kLateBack{730, 620, 500, 370, 260};
+const PageRow kPageRows[] = {
+    // lens
+    {kSlotY, kSlotY, {810, 710, 610, 510, 410}, 7150, {925, 810, 695, 580, 580}},
+    // hair
+    {kSlotY, {915, 800, 685, 570, 455}, {780, 680, 580, 480, 380}, 1500, {800, 650, 524, 390, 265}},
+    // eye lash
+    {{915, 810, 695, 580, 465},
+     {920, 810, 695, 580, 465},
+     {770, 605, 455, 295, 380},
+     1500,
+     {705, 590, 483, 381, 240}},
+    // eye shadow
+    {kSlotY, kSlotY, {800, 650, 524, 414, 265}, 1500, {800, 650, 524, 390, 265}},
+    // lips
+    {kSlotY, kSlotY, {780, 680, 580, 480, 380}, 1500, {780, 780, 680, 580, 465}},
+    // blusher, eyebrow, earring
+    {kSlotY, kSlotY, kLateForward, 1500, kLateBack},
+    {kSlotY, kSlotY, kLateForward, 1500, kLateBack},
+    {kSlotY, kSlotY, kLateForward, 1500, kLateBack},
+    // necklace
+    {{920, 810, 695, 580, 465}, {915, 810, 695, 580, 450}, kLateForward, 1500, kLateBack},
+};
+
 class PagingTest : public MakeupSidePanelTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PagingTest, ArrowsSwapTheTwoPagesOfTheOpenCategory) {
     const C c = categoryAt(GetParam());
-    const makeup::SlotTable& slots = makeup::kSlots[static_cast<size_t>(GetParam())];
+    const PageRow& slots = kPageRows[GetParam()];
     openCategory(c);
 
     size_t from = mark();
@@ -282,7 +316,7 @@ TEST_F(MakeupSidePanelTest, MovesThatFollowQuicklyEndWhereTheLastOneSentThem) {
     for (int k = 1; k <= 5; ++k) {
         expectAt(mk()->panelItem(C::Lens, k), {715, openSlotY(C::Lens, k)}, itemName(C::Lens, k));
         expectAt(mk()->panelItem(C::Lens, k + 5),
-                 {7150, makeup::kSlots[0].backLeaveY[static_cast<size_t>(k - 1)]},
+                 {7150, kPageRows[0].backLeaveY[static_cast<size_t>(k - 1)]},
                  itemName(C::Lens, k + 5));
     }
     EXPECT_FALSE(mk()->panelItem(C::Lens, 1)->getNumberOfRunningActions() > 0);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "engine/director.h"
+#include "engine/events.h"
 #include "engine/layer.h"
 #include "player/scene_query.h"
 #include "screens/settings_panel.h"
@@ -229,6 +231,40 @@ TEST_F(SpaStageChain, BackgroundAndForegroundInMidDragKeepTheDragGoing) {
     lift();
     EXPECT_EQ(countEffect("ohono.mp3", from), 1);
     EXPECT_EQ(spa()->useState(SpaNode::Soap), UseState::Idle);
+}
+
+// The platform cancels a touch (an incoming call, a system gesture): the tool must not stay
+// held with no finger left to lift it.
+TEST_F(SpaStageChain, ACancelledTouchReleasesTheHeldToolLikeALiftedFinger) {
+    playUpTo(2);
+    bringIn(2);
+    hold(SpaNode::Shower1);
+    for (int i = 0; i < 10; ++i) {
+        moveTo(kOnFace + Vec2(static_cast<float>(i % 2) * 10, 0));
+    }
+    const int washed = opacity(SpaNode::SoapFoam);
+    ASSERT_LT(washed, 255);
+    const size_t from = mark();
+    const Vec2 cancelledAt{400, 600};
+    engine::Director* director = engine::Director::getInstance();
+    director->getEventDispatcher()->dispatchTouch(engine::TouchPhase::Cancelled, 0,
+                                                  director->convertToUI(cancelledAt));
+    d().frames(1);
+    EXPECT_EQ(spa()->useState(SpaNode::Shower1), UseState::Idle);
+    EXPECT_EQ(spa()->loopSound(), LoopSound::Armed);
+    EXPECT_EQ(countEffect("ohono.mp3", from), 1);
+    EXPECT_EQ(countLog("x= 400.000000  y = 600.000000", from), 1);
+    EXPECT_FALSE(node(SpaNode::ClosedEyes)->isVisible());
+    d().wait(1.1);
+    EXPECT_EQ(node(SpaNode::Shower1)->getPosition(), Vec2(630, 512));
+    EXPECT_EQ(node(SpaNode::Shower1Probe)->getPosition(), kOnFace + Vec2(10, 0));
+    EXPECT_GT(node(SpaNode::Spray1)->getPositionX(), 100000) << "the spray went out of sight";
+    EXPECT_EQ(opacity(SpaNode::SoapFoam), washed) << "progress stays";
+    // The cancelled touch is over: a later lift of that finger finds nothing held.
+    const size_t after = mark();
+    d().touchUp(0, cancelledAt);
+    d().frames(1);
+    EXPECT_EQ(countEffect("ohono.mp3", after), 0);
 }
 
 TEST_F(SpaStageChain, MaskProbeStaysVisibleAtTheReleasePoint) {
