@@ -158,6 +158,9 @@ std::vector<std::string> MovieEncoder::arguments(const std::string& program) con
         // 4:2:0 needs even sizes: one black column or row more.
         a.insert(a.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
     }
+    // Two encoder threads keep up with the player drawing frames on one core; more cost more
+    // work than they save at these frame sizes, above all on a shared machine.
+    a.insert(a.end(), {"-threads", "2"});
     if (settings_.format == MovieFormat::Mp4) {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf",
                            "23", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4"});

@@ -232,6 +232,20 @@ TEST_F(MovieTest, TheSameScriptGivesTheSameMovieAndTheSameTraceAsWithoutOne) {
     EXPECT_TRUE(without.moviePath.empty());
 }
 
+TEST_F(MovieTest, TimeTheGameDoesNotRunIsLeftOutAndARestartGoesOnFilming) {
+    Options options;
+    options.moviePath = dir_ / "m.mp4";
+    const RunResult r =
+        run("launch\nwait 1\nbackground\nwait 2\nforeground\nwait 1\nrestart\nwait 1\n", "out",
+            options);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    // 1 s, the background not at all, 1 s, then 1 s of the game launched again.
+    EXPECT_EQ(r.movieFrames, 90);
+    const Probe p = probe(options.moviePath);
+    EXPECT_EQ(p.frames, 90);
+    EXPECT_NEAR(p.duration, 3.0, 0.002);
+}
+
 // Mean absolute difference of two RGB pictures of the same size over their top `rows` rows.
 double difference(const std::string& a, const std::string& b, int width, int rows) {
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(rows) * 3;
