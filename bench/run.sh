@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Release preset, runs every benchmark and prints one table: each figure, its value,
 # its target and the ratio to its floor where it has one, and the machine's core count. Extra
-# arguments go to every benchmark program (for instance --benchmark_repetitions=5). The reports
-# stay in build/release/bench/reports/. Timings depend on the machine and on what else runs on
-# it: read them, do not gate on them.
+# arguments go to every benchmark program (for instance --benchmark_repetitions=5); JOBS sets
+# the build's parallel jobs (default: every core). The reports stay in build/release/bench/
+# reports/. Timings depend on the machine and on what else runs on it: read them, do not gate on
+# them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
@@ -14,7 +15,7 @@ names=()
 for src in "$root"/bench/*.cpp; do
   names+=("$(basename "$src" .cpp)")
 done
-cmake --build "$build" -j"$(nproc)" --target "${names[@]}" bench_table >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "${names[@]}" bench_table >/dev/null
 reports="$build/bench/reports"
 mkdir -p "$reports"
 for name in "${names[@]}"; do
