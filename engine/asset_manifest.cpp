@@ -309,7 +309,7 @@ bool parseAssetManifest(std::string_view text, AssetMap* out, std::string* error
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // bad syntax, or a number no double can hold
         *error = std::string("manifest is not valid JSON: ") + e.what();
         return false;
     }

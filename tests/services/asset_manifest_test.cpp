@@ -71,6 +71,9 @@ struct BadManifest {
 TEST(AssetManifestTest, BadManifestsAreRefusedWithAClearMessage) {
     const BadManifest cases[] = {
         {"not JSON", "{\"format\": 1,", "not valid JSON"},
+        // Found by fuzzing: a number past any double made the JSON reader throw out of the parser.
+        {"number overflow", "{\"format\": 1144444444444444444444444444444E444444}",
+         "not valid JSON"},
         {"no format", "{}", "format"},
         {"twice", R"({"format":1,"sounds":["a.mp3","a.mp3"]})", "\"a.mp3\" is listed twice"},
         {"unsafe", R"({"format":1,"sounds":["../a.mp3"]})", "unsafe name"},
