@@ -4,65 +4,13 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "player/runner.h"
 #include "player/script.h"
-
-namespace {
-
-std::atomic<uint64_t> gAllocations{0};
-std::atomic<uint64_t> gBytes{0};
-
-void* counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    gBytes.fetch_add(size, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
@@ -85,13 +33,14 @@ Counts countLastCommand(const std::string& text) {
     player::RunHooks hooks;
     hooks.progress = [&](size_t index, size_t count, const player::ScriptCommand&) {
         if (index + 1 == count) {
-            a0 = gAllocations.load();
-            b0 = gBytes.load();
+            a0 = counting_allocator::allocations.load();
+            b0 = counting_allocator::bytes.load();
         }
     };
     const player::RunResult r = player::runScript(parsed.script, options, hooks);
     // The end of the run (its end event and record) comes after the last command's frames.
-    const Counts c{gAllocations.load() - a0, gBytes.load() - b0};
+    const Counts c{counting_allocator::allocations.load() - a0,
+                   counting_allocator::bytes.load() - b0};
     fs::remove_all(out, ec);
     return r.exitCode == 0 ? c : Counts{~uint64_t{0}, 0};
 }

@@ -1,67 +1,14 @@
 // A steady-state frame allocates nothing: engine, game, the trace writer and the driver, on every
 // screen that makes nothing new while it idles. The program's global allocator counts here.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "player/driver.h"
 #include "player/trace.h"
+#include "tests/support/counting_allocator.h"
 #include "tests/support/files.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* counted(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) {
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -96,11 +43,10 @@ TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
         ASSERT_TRUE(driver.gotoScreen(screen));
         driver.wait(20);  // past every opening animation and delayed start
         const size_t before = events;
-        gAllocations = 0;
-        gCounting = true;
+        const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
         driver.frames(600);
-        gCounting = false;
-        EXPECT_EQ(gAllocations.load(), 0) << "allocations in 600 frames";
+        EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
+            << "allocations in 600 frames";
         if (banner) {
             EXPECT_GE(events - before, 3 * 600u) << "the frames' events were traced";
         }
