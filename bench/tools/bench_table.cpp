@@ -39,8 +39,8 @@ std::string plainName(const std::string& name) {
     while (start <= name.size()) {
         const size_t end = std::min(name.find('/', start), name.size());
         const std::string part = name.substr(start, end - start);
-        const bool setting = part.find(':') != std::string::npos || part == "manual_time" ||
-                             part == "real_time";
+        const bool setting =
+            part.find(':') != std::string::npos || part == "manual_time" || part == "real_time";
         if (!setting) {
             out += (out.empty() ? "" : "/") + part;
         }

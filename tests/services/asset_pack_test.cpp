@@ -113,7 +113,8 @@ TEST_F(AssetPackTest, AManifestReplacesTheEarlierOneWholeOrNotAtAll) {
 
     error.clear();
     ASSERT_TRUE(pack()->loadManifest(
-        R"({"format": 1, "images": {"g": [{"name": "only.png", "size": [10, 20], "color": "#102030"}]}})", &error))
+        R"({"format": 1, "images": {"g": [{"name": "only.png", "size": [10, 20], "color": "#102030"}]}})",
+        &error))
         << error;
     EXPECT_EQ(pack()->peek("main_bg.png"), nullptr);
     ASSERT_NE(pack()->peek("only.png"), nullptr);
