@@ -1,7 +1,7 @@
 #pragma once
 // The placeholder asset manifest: a JSON text that lists every asset of a game with what the
-// engine needs of it (the game's own is assets/manifest.json). assets/README.md describes the
-// format.
+// engine needs of it. The game hands its own manifest over at start-up; assets/README.md
+// describes the format.
 #include <map>
 #include <string>
 #include <string_view>
