@@ -103,32 +103,24 @@ std::string fileUrl(const std::string& outDir, const std::string& htmlPath,
     return urlPath(rel.generic_string());
 }
 
-const char* verdictWord(Verdict v) {
-    switch (v) {
-        case Verdict::Passed:
-            return "passed";
-        case Verdict::Failed:
-            return "failed";
-        case Verdict::Skipped:
-            return "not run";
-        case Verdict::None:
-            break;
-    }
-    return "";
-}
+// How the page names a step's verdict: the word in its verdict cell and the class of its row.
+struct VerdictNames {
+    const char* word;
+    const char* cssClass;
+};
 
-const char* verdictClass(Verdict v) {
+VerdictNames verdictNames(Verdict v) {
     switch (v) {
         case Verdict::Passed:
-            return "passed";
+            return {.word = "passed", .cssClass = "passed"};
         case Verdict::Failed:
-            return "failed";
+            return {.word = "failed", .cssClass = "failed"};
         case Verdict::Skipped:
-            return "skipped";
+            return {.word = "not run", .cssClass = "skipped"};
         case Verdict::None:
             break;
     }
-    return "ran";
+    return {.word = "", .cssClass = "ran"};
 }
 
 const char* kStyle = R"(body{font-family:sans-serif;background:#f4f4f6;margin:1em;color:#222}
@@ -299,8 +291,9 @@ void writeTimeline(std::ostream& out, const RunRecord& r) {
 
 void writeStep(std::ostream& out, const std::string& outDir, const std::string& htmlPath,
                const StepRecord& step) {
-    out << "<tr class=\"step " << verdictClass(step.verdict) << "\" data-line=\"" << step.line
-        << "\" data-verdict=\"" << verdictClass(step.verdict) << "\">\n<td class=\"line\">"
+    const VerdictNames verdict = verdictNames(step.verdict);
+    out << "<tr class=\"step " << verdict.cssClass << "\" data-line=\"" << step.line
+        << "\" data-verdict=\"" << verdict.cssClass << "\">\n<td class=\"line\">"
         << (step.line > 0 ? std::to_string(step.line) : "") << "</td>\n<td class=\"command\"><code>"
         << escape(step.text) << "</code>";
     if (step.verdict == Verdict::Failed) {
@@ -310,7 +303,7 @@ void writeStep(std::ostream& out, const std::string& outDir, const std::string& 
         out << "<div class=\"why\">" << escape(step.expected) << ": " << escape(step.found)
             << "</div>";
     }
-    out << "</td>\n<td class=\"verdict\">" << verdictWord(step.verdict) << "</td>\n<td>";
+    out << "</td>\n<td class=\"verdict\">" << verdict.word << "</td>\n<td>";
     if (!step.events.empty()) {
         out << "<ul class=\"events\">\n";
         for (const FoldedEvent& e : step.events) {

@@ -13,6 +13,12 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 status=0
+# CI builds keep line tables only (symbolised stack traces) where a preset writes debug
+# information: nobody debugs there, and the full information is a third of the compile time.
+configure_args=()
+if [ "${CI:-}" = "true" ]; then
+  configure_args+=(-DVELLUMIRE_DEBUG_INFO=lines)
+fi
 summary=()
 
 # suite NAME PRESET "BUILD ARGS" "CTEST ARGS": builds and tests one preset, adds its summary line.
@@ -22,7 +28,7 @@ suite() {
   log=$(mktemp)
   echo "=== build: $name"
   # shellcheck disable=SC2086
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$jobs" $build_args; }; then
+  if ! { cmake --preset "$preset" "${configure_args[@]}" >/dev/null && cmake --build --preset "$preset" -j"$jobs" $build_args; }; then
     summary+=("$name: FAILED (the build failed)")
     status=1
     rm -f "$log"

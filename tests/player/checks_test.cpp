@@ -8,35 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "player/runner.h"
-#include "temp_dir.h"
+#include "script_run_fixture.h"
 
 namespace player {
 namespace {
 
-class ChecksTest : public ::testing::Test {
+class ChecksTest : public player_test::ScriptRunTest {
 protected:
-    RunResult run(const std::string& text) {
-        const ParseResult parsed = parseScript(text, "t.txt");
-        EXPECT_TRUE(parsed.ok()) << (parsed.errors.empty() ? "" : parsed.errors.front());
-        Options options = base_;
-        options.outDir = dir_.path().string();
-        messages_.str("");
-        RunHooks hooks;
-        hooks.messages = &messages_;
-        hooks.keepEvents = true;
-        return runScript(parsed.script, options, hooks);
-    }
-
-    static std::vector<TraceEvent> ofType(const RunResult& r, const std::string& type) {
-        std::vector<TraceEvent> out;
-        for (const TraceEvent& e : r.events) {
-            if (e.type() == type) {
-                out.push_back(e);
-            }
-        }
-        return out;
-    }
-
     // The one failed check of a run: its "found" text (and the run stopped there).
     std::string failure(const RunResult& r) {
         std::string found;
@@ -49,10 +27,6 @@ protected:
         EXPECT_EQ(r.exitCode, 1) << messages_.str();
         return found;
     }
-
-    player_test::TempDir dir_;
-    std::ostringstream messages_;
-    Options base_;
 };
 
 TEST_F(ChecksTest, SelectorsFindTheMainMenusNodes) {
@@ -210,9 +184,10 @@ TEST_F(ChecksTest, AFailureStopsTheScriptUnlessToldToKeepGoing) {
     EXPECT_EQ(stopped.events.back().type(), "end");
     EXPECT_EQ(stopped.events.back().frame, 0u) << "the lines after the failure ran";
     EXPECT_FALSE(std::filesystem::exists(dir_ / "late.png"));
-    EXPECT_NE(messages_.str().find("t.txt:2: expect-scene HelloWorld: expected scene HelloWorld; "
-                                   "found scene \"Loading_Screen\""),
-              std::string::npos)
+    EXPECT_NE(
+        messages_.str().find("test.txt:2: expect-scene HelloWorld: expected scene HelloWorld; "
+                             "found scene \"Loading_Screen\""),
+        std::string::npos)
         << messages_.str();
     EXPECT_NE(messages_.str().find("3 lines not run"), std::string::npos) << messages_.str();
     ASSERT_EQ(stopped.record.steps.size(), 6u);  // five lines and the end

@@ -4,16 +4,9 @@
 # away to see the page notice a picture that does not load.
 # Usage: report_in_browser.sh PROGRAM BROWSER WORK_FOLDER
 set -euo pipefail
-program=$1
-browser=$2
-work=$3
+# shellcheck source=browser_test_setup.sh
+source "$(dirname "$0")/browser_test_setup.sh"
 
-if ! command -v "$browser" >/dev/null 2>&1; then
-  echo "no browser '$browser': install it with scripts/install-deps.sh" >&2
-  exit 1
-fi
-rm -rf "$work"
-mkdir -p "$work"
 cat >"$work/script.txt" <<'SCRIPT'
 goto HelloWorld
 wait 1
@@ -31,15 +24,8 @@ if [ "$status" -ne 1 ]; then
   exit 1
 fi
 
-# Prints the page as the browser has it after loading (its scripts have run).
 dom() {
-  local flags=(--headless --disable-gpu --no-first-run --disable-background-networking
-    --disable-component-update --disable-sync --user-data-dir="$work/profile-$1"
-    --virtual-time-budget=10000 --dump-dom)
-  if [ "$(id -u)" -eq 0 ]; then
-    flags+=(--no-sandbox)
-  fi
-  timeout 120 "$browser" "${flags[@]}" "file://$work/out/report.html" 2>"$work/browser-$1.log"
+  browser_dom "$1" "file://$work/out/report.html"
 }
 
 expect() {

@@ -13,42 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
-#include "temp_dir.h"
+#include "script_run_fixture.h"
 
 namespace player {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RunnerTest : public ::testing::Test {
-protected:
-    // Parses and runs `text` with the output in `out` (the test's folder by default).
-    RunResult run(const std::string& text, const fs::path& out = {}) {
-        const ParseResult parsed = parseScript(text, "test.txt");
-        EXPECT_TRUE(parsed.ok()) << (parsed.errors.empty() ? "" : parsed.errors.front());
-        Options options = base_;
-        options.outDir = (out.empty() ? dir_.path() : out).string();
-        messages_.str("");
-        RunHooks hooks;
-        hooks.messages = &messages_;
-        hooks.keepEvents = true;
-        return runScript(parsed.script, options, hooks);
-    }
-
-    static std::vector<TraceEvent> ofType(const RunResult& r, const std::string& type) {
-        std::vector<TraceEvent> out;
-        for (const TraceEvent& e : r.events) {
-            if (e.type() == type) {
-                out.push_back(e);
-            }
-        }
-        return out;
-    }
-
-    player_test::TempDir dir_;
-    std::ostringstream messages_;
-    Options base_;  // what every run starts from (the output folder aside)
-};
+using RunnerTest = player_test::ScriptRunTest;
 
 TEST_F(RunnerTest, LaunchWritesTheFirstRunKeysAndTheEndEventHoldsThem) {
     const RunResult r = run("launch\n");

@@ -4,16 +4,9 @@
 # time within one movie frame.
 # Usage: tour_movie_in_browser.sh PROGRAM BROWSER WORK_FOLDER
 set -euo pipefail
-program=$1
-browser=$2
-work=$3
+# shellcheck source=browser_test_setup.sh
+source "$(dirname "$0")/browser_test_setup.sh"
 
-if ! command -v "$browser" >/dev/null 2>&1; then
-  echo "no browser '$browser': install it with scripts/install-deps.sh" >&2
-  exit 1
-fi
-rm -rf "$work"
-mkdir -p "$work"
 "$program" --out "$work/out" >"$work/tour.log" 2>&1 || {
   echo "the tour failed:" >&2
   cat "$work/tour.log" >&2
@@ -31,14 +24,8 @@ if [ -z "$game" ]; then
   exit 1
 fi
 
-flags=(--headless --disable-gpu --no-first-run --disable-background-networking
-  --disable-component-update --disable-sync --autoplay-policy=no-user-gesture-required
-  --user-data-dir="$work/profile" --virtual-time-budget=10000 --dump-dom)
-if [ "$(id -u)" -eq 0 ]; then
-  flags+=(--no-sandbox)
-fi
-timeout 120 "$browser" "${flags[@]}" "file://$work/out/report.html" >"$work/page.html" \
-  2>"$work/browser.log"
+browser_dom tour "file://$work/out/report.html" --autoplay-policy=no-user-gesture-required \
+  >"$work/page.html"
 
 video=$(grep -o '<video[^>]*>' "$work/page.html" | head -n 1 || true)
 if [ -z "$video" ]; then

@@ -12,6 +12,7 @@
 #include "engine/settings_file.h"
 #include "engine/settings_store.h"
 #include "faulty_file_layer.h"
+#include "settings_snapshot.h"
 #include "test_support.h"
 
 namespace {
@@ -19,36 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 using engine::SettingsStore;
 using services_test::FaultyFileLayer;
+using services_test::kNew;
+using services_test::kOld;
 using services_test::LogCapture;
 using services_test::readFile;
+using services_test::Snapshot;
 using services_test::TempDir;
 using services_test::writeFile;
-
-using Snapshot = std::map<std::string, int>;  // key -> value (booleans as 0/1)
-
-const Snapshot kOld = {{"gen", 1}, {"makeuplens", 0}};
-const Snapshot kNew = {{"gen", 2}, {"makeuplens", 1}, {"chack_lock_level", 2}};
 
 SettingsStore* store() {
     return SettingsStore::getInstance();
 }
 
 void write(const Snapshot& s) {
-    for (const auto& [key, value] : s) {
-        if (key == "makeuplens") {
-            store()->setBoolForKey(key, value != 0);
-        } else {
-            store()->setIntegerForKey(key, value);
-        }
-    }
+    services_test::setSnapshot(s);
 }
 
 Snapshot loaded() {
-    Snapshot s;
-    for (const auto& [key, v] : store()->values()) {
-        s[key] = v.type == SettingsStore::Value::Type::Bool ? (v.boolValue ? 1 : 0) : v.intValue;
-    }
-    return s;
+    return services_test::storedSnapshot();
 }
 
 // A settings text with a correct checksum line, whatever its body holds.

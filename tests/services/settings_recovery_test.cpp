@@ -10,21 +10,20 @@
 #include <random>
 
 #include "engine/settings_store.h"
+#include "settings_snapshot.h"
 #include "test_support.h"
 
 namespace {
 
 using engine::SettingsStore;
 using services_test::exists;
+using services_test::kNew;
+using services_test::kOld;
 using services_test::LogCapture;
 using services_test::readFile;
+using services_test::Snapshot;
 using services_test::TempDir;
 using services_test::writeFile;
-
-using Snapshot = std::map<std::string, int>;  // key -> value (booleans as 0/1)
-
-const Snapshot kOld = {{"gen", 1}, {"makeuplens", 0}};
-const Snapshot kNew = {{"gen", 2}, {"makeuplens", 1}, {"chack_lock_level", 2}};
 
 class SettingsRecoveryTest : public ::testing::Test {
 protected:
@@ -53,24 +52,11 @@ protected:
     }
 
     static void write(const Snapshot& s) {
-        for (const auto& [key, value] : s) {
-            if (key == "makeuplens") {
-                store()->setBoolForKey(key, value != 0);
-            } else {
-                store()->setIntegerForKey(key, value);
-            }
-        }
+        services_test::setSnapshot(s);
         ASSERT_TRUE(store()->flush());
     }
 
-    static Snapshot loaded() {
-        Snapshot s;
-        for (const auto& [key, v] : store()->values()) {
-            s[key] =
-                v.type == SettingsStore::Value::Type::Bool ? (v.boolValue ? 1 : 0) : v.intValue;
-        }
-        return s;
-    }
+    static Snapshot loaded() { return services_test::storedSnapshot(); }
 
     // Lays out the folder as a cut-short write or a damage would leave it.
     void layout(const std::string& main, const std::string* bak) {
