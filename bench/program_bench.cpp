@@ -4,10 +4,6 @@
 // file present (beside `vellumire --version`, the floor of any start).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,47 +13,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    bool ok = false;
-    double seconds = 0;
-    double maxRssMb = 0;
-};
+using test_support::ProgramRun;
 
 // Runs the program with `args`, its output thrown away.
-Outcome spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = VELLUMIRE_PROGRAM;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Outcome out;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            out.seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            out.maxRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-            out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return out;
+ProgramRun spawn(const std::vector<std::string>& args) {
+    return test_support::runProgram(VELLUMIRE_PROGRAM, args);
 }
 
 // A folder of its own for one benchmark, removed afterwards.
@@ -99,7 +65,7 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
         waits += "wait " + std::to_string(std::min(left, 3600.0)) + "\n";
     }
     const std::string script = dir.file("script.txt", prefix + waits);
-    Outcome last;
+    ProgramRun last;
     for (auto _ : state) {
         // A new output folder each time: no settings file, the same run every time.
         std::error_code ec;
@@ -112,7 +78,7 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
         state.SetIterationTime(last.seconds);
     }
     state.counters["sim_per_wall"] = (prefixSeconds + seconds) / last.seconds;
-    state.counters["rss_mb"] = last.maxRssMb;
+    state.counters["rss_mb"] = static_cast<double>(last.peakKilobytes) / 1024.0;
 }
 
 void BM_HeadlessLevels30Min(benchmark::State& state) {
@@ -163,7 +129,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const Outcome o = spawn(args);
+        const ProgramRun o = spawn(args);
         if (!o.ok) {
             state.SkipWithError("the program failed");
             return;
@@ -180,7 +146,7 @@ BENCHMARK(BM_StartToFirstFrame)
 // The floor of any start: the program loads and prints its version.
 void BM_StartVersionOnly(benchmark::State& state) {
     for (auto _ : state) {
-        const Outcome o = spawn({"--version"});
+        const ProgramRun o = spawn({"--version"});
         if (!o.ok) {
             state.SkipWithError("the program failed");
             return;

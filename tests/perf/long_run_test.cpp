@@ -2,12 +2,7 @@
 // minute does (2 MB of slack), trace and all. The resident size is the kernel's count for the
 // child process, so this holds on any machine; it is skipped under the sanitizers, whose own
 // bookkeeping grows with every allocation.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -30,28 +25,9 @@ constexpr bool kSanitized = false;
 
 // Peak resident kilobytes of one run of the program; -1 when it did not end with status 0.
 long peakKilobytes(const std::vector<std::string>& args) {
-    std::string program = VELLUMIRE_PROGRAM;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    long peak = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
-            WEXITSTATUS(status) == 0) {
-            peak = usage.ru_maxrss;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return peak;
+    const test_support::ProgramRun run =
+        test_support::runProgram(VELLUMIRE_PROGRAM, args, /*quietErrors=*/false);
+    return run.ok ? run.peakKilobytes : -1;
 }
 
 TEST(LongRun, ThreeHoursHoldNoMoreMemoryThanOneMinute) {

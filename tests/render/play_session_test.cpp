@@ -39,6 +39,14 @@ std::vector<std::string> traceFileLines(const std::string& path) {
     return out;
 }
 
+// Parses a session's recording and runs it headless with `options`.
+player::RunResult replay(const std::string& recording, const std::string& recordPath,
+                         const player::Options& options) {
+    const player::ParseResult parsed = player::parseScript(recording, recordPath);
+    EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.errors.front()) << "\n" << recording;
+    return player::runScript(parsed.script, options);
+}
+
 TEST(PlaySession, WindowPixelsBecomeEnginePointsAsRecorded) {
     TempDir dir;
     player::PlaySession session(optionsIn(dir, "out"));
@@ -139,15 +147,12 @@ TEST(PlaySession, TheRecordingReplaysToTheSameTraceAndShots) {
         EXPECT_NE(recording.find("\nup 40.000 984.000\n"), std::string::npos)
             << "the held touch is lifted at the end:\n"
             << recording;
-        const player::ParseResult parsed = player::parseScript(recording, options.recordPath);
-        ASSERT_TRUE(parsed.ok()) << parsed.errors.front() << "\n" << recording;
-
-        player::Options replay;
-        replay.outDir = dir.file("replay");
-        const player::RunResult result = player::runScript(parsed.script, replay);
+        player::Options replayOptions;
+        replayOptions.outDir = dir.file("replay");
+        const player::RunResult result = replay(recording, options.recordPath, replayOptions);
         ASSERT_EQ(result.exitCode, 0) << result.error;
-        EXPECT_EQ(traceFileLines(player::tracePathOf(replay)), played) << c.what << "\n"
-                                                                       << recording;
+        EXPECT_EQ(traceFileLines(player::tracePathOf(replayOptions)), played) << c.what << "\n"
+                                                                              << recording;
         EXPECT_EQ(result.finalScene, "HelloWorld") << "play, then back to the main menu";
         const std::string shotPlayed = render_test::readFile(dir.file("play/shot-001.png"));
         EXPECT_FALSE(shotPlayed.empty());
@@ -185,14 +190,11 @@ TEST(PlaySession, AKilledSessionLeavesARecordingThatReplaysUpToItsLastCommand) {
     EXPECT_EQ(recording.substr(recording.size() - 21), "\ndown 40.000 984.000\n")
         << "the last command is the last line:\n"
         << recording;
-    const player::ParseResult parsed = player::parseScript(recording, options.recordPath);
-    ASSERT_TRUE(parsed.ok()) << parsed.errors.front() << "\n" << recording;
-
-    player::Options replay;
-    replay.outDir = dir.file("replay");
-    const player::RunResult result = player::runScript(parsed.script, replay);
+    player::Options replayOptions;
+    replayOptions.outDir = dir.file("replay");
+    const player::RunResult result = replay(recording, options.recordPath, replayOptions);
     ASSERT_EQ(result.exitCode, 0) << result.error;
-    std::vector<std::string> replayed = traceFileLines(player::tracePathOf(replay));
+    std::vector<std::string> replayed = traceFileLines(player::tracePathOf(replayOptions));
     ASSERT_FALSE(replayed.empty());
     EXPECT_NE(replayed.back().find("\"type\":\"end\""), std::string::npos);
     replayed.pop_back();
