@@ -188,10 +188,10 @@ private:
 
     // Children by tag, each list in order of adding; made on the first tagged child.
     std::unique_ptr<std::unordered_map<int, std::vector<Node*>>> tags_;
-    std::vector<Action*> actions_;     // running actions (kept by the action manager)
-    uint64_t moveClaim_ = 0;           // start stamp of the latest moveTo (see Action)
-    std::vector<uint32_t> timers_;     // slots of the pending timers (kept by the scheduler)
-    int listenerCount_ = 0;            // event listeners registered for this node
+    std::vector<Action*> actions_;  // running actions (kept by the action manager)
+    uint64_t moveClaim_ = 0;        // start stamp of the latest moveTo (see Action)
+    std::vector<uint32_t> timers_;  // slots of the pending timers (kept by the scheduler)
+    int listenerCount_ = 0;         // event listeners registered for this node
 };
 
 }  // namespace engine
