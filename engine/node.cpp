@@ -209,6 +209,9 @@ void Node::setRunning(bool running) {
     if (!timers_.empty()) {
         Director::getInstance()->getScheduler()->setRunning(this, running);
     }
+    if (!actions_.empty()) {
+        Director::getInstance()->getActionManager()->setRunning(this, running);
+    }
 }
 
 void Node::onEnter() {

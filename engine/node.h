@@ -153,7 +153,7 @@ private:
     friend class Action;
     friend class EventDispatcher;
     void markTransformDirty();
-    // Sets the running flag and keeps the node's timers in step with it.
+    // Sets the running flag and keeps the node's timers and actions in step with it.
     void setRunning(bool running);
     std::unique_ptr<Node> detachChild(Node* child);
     void indexTag(Node* child);
@@ -166,7 +166,7 @@ private:
     Vec2 position_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
-    bool running_ = false;
+    bool running_ = false;  // set only through setRunning (onEnter/onExit)
     mutable bool transformDirty_ = true;
     bool visible_ = true;
     uint8_t opacity_ = 255;
