@@ -287,6 +287,23 @@ TEST_F(MovieTest, EachFrameShowsWhatAShotAtItsEndShows) {
     EXPECT_LT(best, 3.0) << "the movie's frame is far from the shot";
 }
 
+TEST_F(MovieTest, ALinkAtTheMovieOrAtItsWorkingFileIsReplacedNotWrittenThrough) {
+    const std::string victim = dir_ / "victim.txt";
+    player_test::writeFile(victim, "precious");
+    fs::create_directories(dir_ / "out");
+    Options options;
+    options.moviePath = dir_ / "out/m.mp4";
+    fs::create_symlink(victim, options.moviePath);
+    fs::create_symlink(victim, dir_ / "out/.m.mp4.part");
+    const RunResult r = run(kShortScript, "out", options);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(player_test::readFile(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(options.moviePath));
+    EXPECT_EQ(probe(options.moviePath).frames, kShortScriptFrames / 2);
+    EXPECT_FALSE(fs::exists(dir_ / "out/.m.mp4.part"));
+    EXPECT_FALSE(fs::is_symlink(dir_ / "out/.m.mp4.part"));
+}
+
 TEST_F(MovieTest, AMissingEncoderIsAClearErrorAndLeavesNothing) {
     const ScopedEnv env("VELLUMIRE_FFMPEG", dir_ / "no-such-ffmpeg");
     Options options;
