@@ -203,12 +203,22 @@ bool checkChunks(std::istream& in, std::string* reason) {
             return false;
         }
         uint32_t crc = crc32(type);
+        // The image data is one zlib stream over the IDAT chunks: its two-byte header is checked
+        // (where the first chunk holds it), as the decoder would.
+        bool zlibHeaderBad = false;
+        bool firstPiece = type == "IDAT" && !data && left >= 2;
         while (left > 0) {
             piece.resize(std::min<uint32_t>(left, 1u << 16));
             in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
             if (in.gcount() != static_cast<std::streamsize>(piece.size())) {
                 *reason = "cut short before its end";
                 return false;
+            }
+            if (firstPiece) {
+                const auto cmf = static_cast<unsigned char>(piece[0]);
+                const auto flg = static_cast<unsigned char>(piece[1]);
+                zlibHeaderBad = (cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0;
+                firstPiece = false;
             }
             crc = crc32(piece, crc);
             left -= static_cast<uint32_t>(piece.size());
@@ -221,6 +231,10 @@ bool checkChunks(std::istream& in, std::string* reason) {
         }
         if (crc != bigEndian32(stored)) {
             *reason = "damaged data";
+            return false;
+        }
+        if (zlibHeaderBad) {
+            *reason = "damaged image data";
             return false;
         }
         if (type == "IEND") {

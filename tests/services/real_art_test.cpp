@@ -38,6 +38,9 @@ TEST(PngSizeTest, RefusesWhatIsNotAWholePng) {
     std::string noData("\x89PNG\r\n\x1a\n", 8);
     noData += good.substr(8, 25);  // the IHDR chunk
     services_test::putChunk(&noData, "IEND", "");
+    std::string badZlib = good.substr(0, 33);
+    services_test::putChunk(&badZlib, "IDAT", "garbage, not a zlib stream");  // a good CRC
+    services_test::putChunk(&badZlib, "IEND", "");
     std::string hugeChunk = good.substr(0, 33);
     services_test::putBigEndian32(&hugeChunk, 0x7FFFFFF0u);  // claims 2 GB of data, holds none
     hugeChunk += "IDAT";
@@ -52,6 +55,7 @@ TEST(PngSizeTest, RefusesWhatIsNotAWholePng) {
         {"no IEND", good.substr(0, good.size() - 12)},
         {"damaged image data", badData},
         {"no image data", noData},
+        {"image data that is no zlib stream", badZlib},
         {"a chunk longer than the file", hugeChunk},
     };
     for (const auto& [what, bytes] : cases) {
