@@ -58,6 +58,17 @@ bool insideRoot(const fs::path& path, const std::string& root) {
 
 }  // namespace
 
+AssetInfo assetInfoFromRow(const AssetRow& row) {
+    AssetInfo info;
+    info.kind = row.kind;
+    info.size = row.size;
+    info.look.color = row.color;
+    info.look.shape = row.shape;
+    info.look.label = std::string(row.label);
+    info.particle = row.particle;
+    return info;
+}
+
 AssetPack* AssetPack::getInstance() {
     static AssetPack pack;
     return &pack;
@@ -82,6 +93,15 @@ void AssetPack::setManifest(AssetMap assets) {
         overrides_.clear();
     }
     TextureCache::reset();
+}
+
+void AssetPack::setManifest(std::span<const AssetRow> rows) {
+    AssetMap assets;
+    for (const AssetRow& row : rows) {
+        // A table sorted by name (as a generated one is) goes in at the end each time.
+        assets.emplace_hint(assets.end(), row.name, assetInfoFromRow(row));
+    }
+    setManifest(std::move(assets));
 }
 
 bool AssetPack::loadManifest(std::string_view text, std::string* error) {
@@ -150,18 +170,21 @@ const AssetPack::Override& AssetPack::resolveOverride(const std::string& name,
     }
     Override& o = overrides_[name];
     const fs::path file = fs::path(overrideDir_) / name;
+    const auto builtIn = manifest_.find(name);
+    const std::optional<AssetKind> kind =
+        builtIn != manifest_.end() ? std::optional(builtIn->second.kind) : kindFromName(name);
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    const fs::file_status status = fs::status(file, ec);
+    if (!kind || !fs::exists(status)) {
         return o;
     }
     if (!insideRoot(file, overrideRoot_)) {
         *logLine = "real art outside the asset folder refused: " + name;
         return o;
     }
-    const auto builtIn = manifest_.find(name);
-    const std::optional<AssetKind> kind =
-        builtIn != manifest_.end() ? std::optional(builtIn->second.kind) : kindFromName(name);
-    if (!kind) {
+    // A folder, a FIFO or a device is never opened (a FIFO would block).
+    if (!fs::is_regular_file(status)) {
+        *logLine = "cannot read real art " + name + " (not a regular file); using the placeholder";
         return o;
     }
     o.info = builtIn != manifest_.end() ? builtIn->second : AssetInfo{};
@@ -189,8 +212,14 @@ const AssetPack::Override& AssetPack::resolveOverride(const std::string& name,
             }
             break;
         }
-        case AssetKind::Sound:
         case AssetKind::Font:
+            if (!checkFontFile(o.info.realPath, &reason)) {
+                *logLine =
+                    "cannot read real art " + name + " (" + reason + "); using the placeholder";
+                return o;
+            }
+            break;
+        case AssetKind::Sound:
             break;
     }
     o.state = Override::State::Usable;
@@ -230,7 +259,10 @@ const AssetInfo* AssetPack::find(const std::string& name) const {
         bool first = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            first = missingLogged_.insert(name).second;
+            // A real file that cannot be loaded has had its own line, which says why.
+            const auto o = overrides_.find(name);
+            const bool told = o != overrides_.end() && o->second.state == Override::State::Broken;
+            first = !told && missingLogged_.insert(name).second;
         }
         if (first) {
             logf(kTag, "missing asset: %s", name.c_str());

@@ -7,14 +7,16 @@
 // missing).
 //
 // A real-art file overrides the placeholder of its name: an image takes its size from the PNG
-// header (pixels as points) and keeps the placeholder's look; a sound or a font only has to
-// exist; a particle definition is read from its property list. A real image that cannot be read
-// is logged and the placeholder is used; a real particle definition that cannot be read makes
-// the asset unloadable (find() gives null).
+// header (pixels as points; the file must be a whole PNG) and keeps the placeholder's look; a
+// sound only has to exist, a font has to start as one; a particle definition is read from its
+// property list. A real image or font that cannot be used (also a folder or FIFO at its name) is
+// logged once and the placeholder is used; a real particle definition that cannot be read makes
+// the asset unloadable (find() gives null) and is logged once, saying why.
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,7 @@ struct PlaceholderLook {
     Color4B color{200, 200, 200, 255};
     PlaceholderShape shape = PlaceholderShape::Rect;
     std::string label;  // short name written on it
+    friend bool operator==(const PlaceholderLook&, const PlaceholderLook&) = default;
 };
 
 struct AssetInfo {
@@ -39,10 +42,26 @@ struct AssetInfo {
     PlaceholderLook look;         // images (placeholder)
     ParticleDefinition particle;  // particle definitions
     std::string realPath;         // file in the real-art folder, "" for placeholders
+    friend bool operator==(const AssetInfo&, const AssetInfo&) = default;
 };
 
 // Every asset of a placeholder pack by name, patterns expanded.
 using AssetMap = std::map<std::string, AssetInfo>;
+
+// One asset of a placeholder pack as a literal row, for a manifest compiled into the program:
+// a table of rows needs no parsing and no work before the pack is handed it.
+struct AssetRow {
+    std::string_view name;
+    AssetKind kind = AssetKind::Image;
+    Size size;                                        // images
+    Color4B color{200, 200, 200, 255};                // images (placeholder)
+    PlaceholderShape shape = PlaceholderShape::Rect;  // images (placeholder)
+    std::string_view label;                           // images (placeholder)
+    ParticleDefinition particle;                      // particle definitions
+};
+
+// The asset a row stands for.
+AssetInfo assetInfoFromRow(const AssetRow& row);
 
 class AssetPack {
 public:
@@ -54,6 +73,9 @@ public:
     // The placeholder pack: replaces any earlier one and forgets every resolved real-art file and
     // texture (they point into it).
     void setManifest(AssetMap assets);
+    // The same from a compiled table. Every name appears once (a later row of the same name is
+    // ignored).
+    void setManifest(std::span<const AssetRow> rows);
     // The same from a manifest text (assets/README.md has the format). False with a message, and
     // the pack unchanged, when the text is not a valid manifest.
     [[nodiscard]] bool loadManifest(std::string_view text, std::string* error);
