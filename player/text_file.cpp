@@ -188,6 +188,14 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
     if (checkedName(name, &parts, &reason)) {
         const int folder = openParent(dir, parts, &reason);
         if (folder >= 0) {
+            // An earlier regular file goes first and the stream starts a new one: no hard link
+            // to it is written through, and the file system frees the old one without the wait
+            // that truncating a just-written file costs. Anything else there is refused below.
+            struct stat old {};
+            if (::fstatat(folder, parts.back().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(old.st_mode)) {
+                ::unlinkat(folder, parts.back().c_str(), 0);
+            }
             fd = ::openat(folder, parts.back().c_str(),
                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
             struct stat st {};

@@ -92,6 +92,18 @@ TEST_F(OutputSafetyTest, ALinkedOrSpecialTraceFileIsRefusedWithoutHanging) {
     EXPECT_NE(err.str().find("trace.jsonl is not a regular file"), std::string::npos) << err.str();
 }
 
+// A trace file that is another name of a file elsewhere (a hard link) is replaced, not written
+// through; so is an earlier trace.
+TEST_F(OutputSafetyTest, AHardLinkedTraceFileIsReplacedNotWrittenThrough) {
+    fs::create_hard_link(victim_, out_ + "/trace.jsonl");
+    EXPECT_EQ(run("launch\n"), 0) << err.str();
+    EXPECT_EQ(readFile(victim_), "precious");
+    const std::string first = readFile(out_ + "/trace.jsonl");
+    EXPECT_EQ(first.front(), '{');
+    EXPECT_EQ(run("launch\n"), 0) << err.str();
+    EXPECT_EQ(readFile(out_ + "/trace.jsonl"), first);
+}
+
 TEST_F(OutputSafetyTest, OutputsThatWouldOverwriteTheStoreOrTheTraceAreRefused) {
     struct Case {
         const char* name;
