@@ -190,7 +190,9 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
         if (folder >= 0) {
             // An earlier regular file goes first and the stream starts a new one: no hard link
             // to it is written through, and the file system frees the old one without the wait
-            // that truncating a just-written file costs. Anything else there is refused below.
+            // that truncating a just-written file costs (a truncated file is also written out
+            // when it is closed). Anything else there is refused below; a file made there in
+            // between is emptied.
             struct stat old {};
             if (::fstatat(folder, parts.back().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISREG(old.st_mode)) {
@@ -205,7 +207,7 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
                 reason = "not a regular file";
                 ::close(fd);
                 fd = -1;
-            } else if (::ftruncate(fd, 0) != 0 ||
+            } else if ((st.st_size != 0 && ::ftruncate(fd, 0) != 0) ||
                        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
                 reason = std::strerror(errno);
                 ::close(fd);
