@@ -13,7 +13,7 @@ namespace {
 
 // The libraries by their run-time names (sonames), as the dynamic linker would look them up:
 // Cairo first, which brings in the others it is built on.
-constexpr const char* kLibraries[] = {"libcairo.so.2", "libpng16.so.16", "libfreetype.so.6",
+constexpr const char* kLibraries[] = {"libcairo.so.2", "libdeflate.so.0", "libfreetype.so.6",
                                       "libfontconfig.so.1"};
 constexpr int kLoaderExitStatus = 127;
 

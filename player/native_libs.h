@@ -1,5 +1,5 @@
 #pragma once
-// Cairo, libpng, FreeType and fontconfig, loaded when the player first draws, writes a PNG or
+// Cairo, libdeflate, FreeType and fontconfig, loaded when the player first draws, writes a PNG or
 // measures a label: a headless run that takes no shot maps none of them, nor the X libraries
 // Cairo pulls in, and starts that much sooner.
 //
@@ -15,7 +15,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
+#include <libdeflate.h>
 
 // Every call of the four libraries the player and its tests make.
 #define VELLUMIRE_NATIVE_CALLS(X)            \
@@ -82,21 +82,12 @@
     X(cairo_surface_write_to_png)            \
     X(cairo_text_extents)                    \
     X(cairo_translate)                       \
-    /* libpng */                             \
-    X(png_create_info_struct)                \
-    X(png_create_write_struct)               \
-    X(png_destroy_write_struct)              \
-    X(png_get_error_ptr)                     \
-    X(png_get_io_ptr)                        \
-    X(png_longjmp)                           \
-    X(png_set_IHDR)                          \
-    X(png_set_compression_level)             \
-    X(png_set_filter)                        \
-    X(png_set_longjmp_fn)                    \
-    X(png_set_write_fn)                      \
-    X(png_write_end)                         \
-    X(png_write_info)                        \
-    X(png_write_row)                         \
+    /* libdeflate */                         \
+    X(libdeflate_alloc_compressor)           \
+    X(libdeflate_crc32)                      \
+    X(libdeflate_free_compressor)            \
+    X(libdeflate_zlib_compress)              \
+    X(libdeflate_zlib_compress_bound)        \
     /* FreeType */                           \
     X(FT_Done_Face)                          \
     X(FT_Init_FreeType)                      \
@@ -183,21 +174,12 @@ const Calls& calls();
 #define cairo_surface_write_to_png (::player::native::calls().cairo_surface_write_to_png)
 #define cairo_text_extents (::player::native::calls().cairo_text_extents)
 #define cairo_translate (::player::native::calls().cairo_translate)
-// libpng
-#define png_create_info_struct (::player::native::calls().png_create_info_struct)
-#define png_create_write_struct (::player::native::calls().png_create_write_struct)
-#define png_destroy_write_struct (::player::native::calls().png_destroy_write_struct)
-#define png_get_error_ptr (::player::native::calls().png_get_error_ptr)
-#define png_get_io_ptr (::player::native::calls().png_get_io_ptr)
-#define png_longjmp (::player::native::calls().png_longjmp)
-#define png_set_IHDR (::player::native::calls().png_set_IHDR)
-#define png_set_compression_level (::player::native::calls().png_set_compression_level)
-#define png_set_filter (::player::native::calls().png_set_filter)
-#define png_set_longjmp_fn (::player::native::calls().png_set_longjmp_fn)
-#define png_set_write_fn (::player::native::calls().png_set_write_fn)
-#define png_write_end (::player::native::calls().png_write_end)
-#define png_write_info (::player::native::calls().png_write_info)
-#define png_write_row (::player::native::calls().png_write_row)
+// libdeflate
+#define libdeflate_alloc_compressor (::player::native::calls().libdeflate_alloc_compressor)
+#define libdeflate_crc32 (::player::native::calls().libdeflate_crc32)
+#define libdeflate_free_compressor (::player::native::calls().libdeflate_free_compressor)
+#define libdeflate_zlib_compress (::player::native::calls().libdeflate_zlib_compress)
+#define libdeflate_zlib_compress_bound (::player::native::calls().libdeflate_zlib_compress_bound)
 // FreeType
 #define FT_Done_Face (::player::native::calls().FT_Done_Face)
 #define FT_Init_FreeType (::player::native::calls().FT_Init_FreeType)

@@ -293,7 +293,7 @@ TEST(Program, LoadsTheGraphicsLibrariesOnlyToDraw) {
     player_test::TempDir dir;
     fs::create_directories(dir.path() / "libs");
     for (const char* library :
-         {"libcairo.so.2", "libpng16.so.16", "libfreetype.so.6", "libfontconfig.so.1"}) {
+         {"libcairo.so.2", "libdeflate.so.0", "libfreetype.so.6", "libfontconfig.so.1"}) {
         player_test::writeFile(dir.path() / "libs" / library, "not a library");
     }
     const std::string environment = "LD_LIBRARY_PATH='" + (dir / "libs") + "'";
