@@ -80,6 +80,7 @@
     X(cairo_surface_mark_dirty)              \
     X(cairo_surface_status)                  \
     X(cairo_surface_write_to_png)            \
+    X(cairo_surface_write_to_png_stream)     \
     X(cairo_text_extents)                    \
     X(cairo_translate)                       \
     /* libdeflate */                         \
@@ -172,6 +173,7 @@ const Calls& calls();
 #define cairo_surface_mark_dirty (::player::native::calls().cairo_surface_mark_dirty)
 #define cairo_surface_status (::player::native::calls().cairo_surface_status)
 #define cairo_surface_write_to_png (::player::native::calls().cairo_surface_write_to_png)
+#define cairo_surface_write_to_png_stream (::player::native::calls().cairo_surface_write_to_png_stream)
 #define cairo_text_extents (::player::native::calls().cairo_text_extents)
 #define cairo_translate (::player::native::calls().cairo_translate)
 // libdeflate
