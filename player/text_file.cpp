@@ -188,14 +188,14 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
     if (checkedName(name, &parts, &reason)) {
         const int folder = openParent(dir, parts, &reason);
         if (folder >= 0) {
-            // An earlier regular file goes first and the stream starts a new one: no hard link
-            // to it is written through, and the file system frees the old one without the wait
-            // that truncating a just-written file costs (a truncated file is also written out
-            // when it is closed). Anything else there is refused below; a file made there in
-            // between is emptied.
+            // An earlier file of this one name goes first and the stream starts a new one: the
+            // file system frees the old one without the wait that truncating a just-written file
+            // costs (and a truncated file is written out when it is closed, which the next run
+            // waits for). Anything else there (a link, a FIFO, a file with other names) is
+            // refused below; a file made there in between is emptied.
             struct stat old {};
             if (::fstatat(folder, parts.back().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(old.st_mode)) {
+                S_ISREG(old.st_mode) && old.st_nlink == 1) {
                 ::unlinkat(folder, parts.back().c_str(), 0);
             }
             fd = ::openat(folder, parts.back().c_str(),
@@ -205,6 +205,11 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
                 reason = reasonAt(folder, parts.back());
             } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
                 reason = "not a regular file";
+                ::close(fd);
+                fd = -1;
+            } else if (st.st_nlink > 1) {
+                // Another name of the same file, maybe outside the folder: writing would reach it.
+                reason = parts.back() + " has other names (hard links), which would be written too";
                 ::close(fd);
                 fd = -1;
             } else if ((st.st_size != 0 && ::ftruncate(fd, 0) != 0) ||

@@ -23,9 +23,9 @@ namespace player {
 [[nodiscard]] bool writeTextFile(const std::string& path, const std::string& bytes,
                                  const std::string& what, std::string* error);
 
-// Opens the file `name` inside `dir` for a stream of writes, as a new file in place of any
-// earlier regular file (a hard link to that one keeps its content), with the same rules for
-// links as writeFileInside (a link at the file is refused); a FIFO or other special file is
+// Opens the file `name` inside `dir` for a stream of writes, as a new file in place of an earlier
+// one (emptied when it appears in between), with the same rules for links as writeFileInside (a
+// link at the file is refused, a symbolic one or a hard one); a FIFO or other special file is
 // refused without blocking. Returns the descriptor, or -1 with *error set to
 // "cannot write <what><dir>/<name>: <reason>".
 [[nodiscard]] int openStreamInside(const std::string& dir, const std::string& name,
