@@ -54,6 +54,10 @@ void ActionManager::removeAll(Node* target) {
     for (Action* a : list) {
         kill(a->slot_, true);
     }
+    if (target->actions_.empty()) {
+        list.clear();
+        target->actions_.swap(list);  // the node keeps its room for the next actions
+    }
 }
 
 void ActionManager::forget(Node* target) {
