@@ -13,7 +13,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     }
     Action* raw = action.get();
     raw->start(target);
-    raw->slot_ = entries_.size();
+    raw->slot_ = static_cast<uint32_t>(entries_.size());
     entries_.push_back(Entry{std::move(action), target, frame + 1, true, target->running_});
     target->actions_.push_back(raw);
     return raw;
@@ -107,7 +107,7 @@ void ActionManager::sweep() {
         if (entries_[i].alive) {
             if (kept != i) {
                 entries_[kept] = std::move(entries_[i]);
-                entries_[kept].action->slot_ = kept;
+                entries_[kept].action->slot_ = static_cast<uint32_t>(kept);
             }
             ++kept;
         }

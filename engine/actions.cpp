@@ -53,8 +53,18 @@ void* Action::operator new(size_t bytes) {
     return action_blocks::allocate(bytes);
 }
 
-void Action::operator delete(void* block) noexcept {
-    action_blocks::release(block);
+void Action::operator delete(Action* root, std::destroying_delete_t) noexcept {
+    const size_t bytes = root->treeBytes();
+    root->~Action();
+    action_blocks::release(root, bytes);
+}
+
+void Action::operator delete(void* block, size_t bytes) noexcept {
+    action_blocks::release(block, bytes);
+}
+
+inline bool Action::superseded(const Node* target, uint64_t stamp) {
+    return target->moveClaim_ > stamp;
 }
 
 namespace {
@@ -615,10 +625,6 @@ uint64_t Action::stampMove(Node* target, bool takeOver) {
         target->moveClaim_ = stamp;
     }
     return stamp;
-}
-
-bool Action::superseded(const Node* target, uint64_t stamp) {
-    return target->moveClaim_ > stamp;
 }
 
 void Action::step(double dt) {

@@ -169,6 +169,7 @@ private:
     mutable bool transformDirty_ = true;
     bool visible_ = true;
     uint8_t opacity_ = 255;
+    uint64_t moveClaim_ = 0;  // start stamp of the latest moveTo (see Action)
 
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
@@ -188,7 +189,6 @@ private:
     // Children by tag, each list in order of adding; made on the first tagged child.
     std::unique_ptr<std::unordered_map<int, std::vector<Node*>>> tags_;
     std::vector<Action*> actions_;     // running actions (kept by the action manager)
-    uint64_t moveClaim_ = 0;           // start stamp of the latest moveTo (see Action)
     std::vector<TimerEntry*> timers_;  // pending timers (kept by the scheduler)
     int listenerCount_ = 0;            // event listeners registered for this node
 };
