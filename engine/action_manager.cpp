@@ -89,7 +89,7 @@ void ActionManager::update(double dt, uint64_t frame) {
         const bool done = a->advance(dt);
         stepping_ = kNone;
         // Re-read: the step may have started actions (growing the list) or stopped this one.
-        if (!halted_ && entries_[i].alive && done) {
+        if (done && !halted_ && entries_[i].alive) {
             eraseExpected(entries_[i].target->actions_, a);
             kill(i, true);
         }

@@ -591,6 +591,10 @@ public:
             inner_->update(t >= 1.0 ? 1.0 : t <= 0.0 ? 0.0 : curve_(t));
         }
     }
+    bool advance(double dt) override {
+        Action::step(dt);
+        return Action::isDone();
+    }
     void stop() override {
         if (inner_) {
             inner_->stop();

@@ -59,10 +59,7 @@ public:
     virtual void step(double dt);
     virtual bool isDone() const;
     // step(dt), then whether the action is done, in one call.
-    virtual bool advance(double dt) {
-        step(dt);
-        return isDone();
-    }
+    virtual bool advance(double dt) = 0;
     virtual void stop() {}
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return target_; }
