@@ -187,7 +187,8 @@ private:
     mutable AffineTransform toParent_;
 
     // Children by tag, each list in order of adding; made on the first tagged child.
-    std::unique_ptr<std::unordered_map<int, std::vector<Node*>>> tags_;
+    struct TagIndex;
+    std::unique_ptr<TagIndex> tags_;
     std::vector<Action*> actions_;  // running actions (kept by the action manager)
     uint64_t moveClaim_ = 0;        // start stamp of the latest moveTo (see Action)
     std::vector<uint32_t> timers_;  // slots of the pending timers (kept by the scheduler)
