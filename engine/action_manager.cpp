@@ -14,7 +14,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     Action* raw = action.get();
     raw->start(target);
     raw->slot_ = entries_.size();
-    entries_.push_back(Entry{std::move(action), target, frame + 1, true});
+    entries_.push_back(Entry{std::move(action), target, frame + 1, true, target->running_});
     target->actions_.push_back(raw);
     return raw;
 }
@@ -63,23 +63,29 @@ void ActionManager::forget(Node* target) {
     target->actions_.clear();
 }
 
+void ActionManager::setRunning(Node* target, bool running) {
+    for (const Action* a : target->actions_) {
+        entries_[a->slot_].running = running;
+    }
+}
+
 void ActionManager::update(double dt, uint64_t frame) {
     // Actions started by callbacks land past `n` and wait for a later frame.
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         {
             const Entry& e = entries_[i];
-            if (!e.alive || frame < e.notBefore || !e.target->running_) {
+            if (!e.alive || frame < e.notBefore || !e.running) {
                 continue;
             }
         }
         Action* a = entries_[i].action.get();
         stepping_ = i;
         halted_ = false;
-        a->step(dt);
+        const bool done = a->advance(dt);
         stepping_ = kNone;
         // Re-read: the step may have started actions (growing the list) or stopped this one.
-        if (!halted_ && entries_[i].alive && a->isDone()) {
+        if (!halted_ && entries_[i].alive && done) {
             eraseExpected(entries_[i].target->actions_, a);
             kill(i, true);
         }
@@ -97,8 +103,8 @@ void ActionManager::sweep() {
         if (entries_[i].alive) {
             if (kept != i) {
                 entries_[kept] = std::move(entries_[i]);
+                entries_[kept].action->slot_ = kept;
             }
-            entries_[kept].action->slot_ = kept;
             ++kept;
         }
     }

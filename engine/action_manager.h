@@ -6,6 +6,11 @@
 // stepped on the next frame. Finished and stopped actions become tombstones that are swept out
 // once per frame, so an action (or its callback) may stop any action, itself included. The
 // steady state allocates nothing: one virtual step per action per frame.
+//
+// The list holds what a frame asks of every action before stepping it (its target, whether the
+// target is running, the first frame it may step), so a frame walks one array, and an action of
+// a node outside the running scene is passed over without touching the action or the node. The
+// node keeps the running flag in step as it enters and leaves the running scene.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +35,8 @@ public:
     void removeAll(Node* target);
     // Drops the target's actions without calling their stop (the target is going away).
     void forget(Node* target);
+    // The target has entered or left the running scene: its actions follow.
+    void setRunning(Node* target, bool running);
 
     void update(double dt, uint64_t frame);
     // True while an action is being stepped and has just been stopped (by itself or by a callback
@@ -43,8 +50,9 @@ private:
     struct Entry {
         std::unique_ptr<Action> action;
         Node* target = nullptr;
-        uint64_t notBefore = 0;
+        uint64_t notBefore = 0;  // the first frame it may step
         bool alive = false;
+        bool running = false;  // the target is in the running scene
     };
     void kill(size_t slot, bool callStop);
     void sweep();

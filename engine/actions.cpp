@@ -1,9 +1,12 @@
 #include "engine/actions.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
+#include <new>
 
+#include "engine/action_blocks.h"
 #include "engine/action_manager.h"
 #include "engine/clock.h"
 #include "engine/node.h"
@@ -11,7 +14,57 @@
 
 namespace engine {
 
+// Lays a tree out in one block: the root first, then each part in the order it is made.
+class ActionTree {
+public:
+    explicit ActionTree(size_t bytes)
+        : at_(static_cast<std::byte*>(action_blocks::allocate(bytes))), end_(at_ + bytes) {}
+    template <class T, class... Args>
+    T* make(Args&&... args) {
+        return ::new (take(sizeof(T))) T(std::forward<Args>(args)...);
+    }
+    template <class T>
+    std::span<T> array(size_t n) {
+        T* first = static_cast<T*>(take(n * sizeof(T)));
+        for (size_t i = 0; i < n; ++i) {
+            ::new (first + i) T{};
+        }
+        return {first, n};
+    }
+    static size_t bytes(const Action& a) { return a.treeBytes(); }
+    static Action* move(Action& a, ActionTree& out) { return a.moveInto(out); }
+
+private:
+    void* take(size_t bytes) {
+        const size_t size = action_blocks::roundUp(bytes);
+        if (size > static_cast<size_t>(end_ - at_)) {
+            assert(false && "an action tree outgrew its own layout");
+            return action_blocks::allocate(size);  // kept for good rather than overrun
+        }
+        void* p = at_;
+        at_ += size;
+        return p;
+    }
+    std::byte* at_;
+    std::byte* end_;
+};
+
+void* Action::operator new(size_t bytes) {
+    return action_blocks::allocate(bytes);
+}
+
+void Action::operator delete(void* block) noexcept {
+    action_blocks::release(block);
+}
+
 namespace {
+
+// Makes a combinator and its children in one block of `bytes`.
+template <class T, class... Args>
+ActionPtr layOut(size_t bytes, const Args&... args) {
+    ActionTree out(bytes);
+    return ActionPtr(out.make<T>(out, args...));
+}
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
@@ -49,17 +102,32 @@ public:
         restart(target);
         begin();
     }
-    // As Action::step, without asking for the duration through a virtual call.
-    void step(double dt) final {
-        firstStep_ = false;
-        elapsed_ += dt;
-        update(progress(elapsed_, duration_));
-    }
     bool isDone() const final { return reachedEnd(firstStep_, elapsed_, duration_); }
 
 protected:
     virtual void begin() {}
     double duration_;
+};
+
+// A leaf of a tree (every interval action is one): its block holds the action alone, and a step
+// applies the progress through Self::update without a virtual call.
+template <class Self, class Base>
+class Leaf : public Base {
+public:
+    using Base::Base;
+    void step(double dt) final { static_cast<void>(advance(dt)); }
+    bool advance(double dt) final {
+        this->firstStep_ = false;
+        this->elapsed_ += dt;
+        static_cast<Self*>(this)->Self::update(progress(this->elapsed_, this->duration_));
+        return reachedEnd(this->firstStep_, this->elapsed_, this->duration_);
+    }
+
+private:
+    size_t treeBytes() const final { return action_blocks::roundUp(sizeof(Self)); }
+    Action* moveInto(ActionTree& out) final {
+        return out.make<Self>(std::move(static_cast<Self&>(*this)));
+    }
 };
 
 // A move along offset(t). Moves made meanwhile by anyone else shift the base, so overlapping
@@ -73,7 +141,10 @@ public:
         shifted_ = false;
         stamp_ = stampMove(target_, takesOver());
     }
-    void update(double t) override {
+
+protected:
+    // Puts the node on base + `off` (off being the offset at the progress applied).
+    void moveAlong(Vec2 off) {
         if (!active()) {
             return;
         }
@@ -82,13 +153,9 @@ public:
             base_ = base_ + (now - last_);
             shifted_ = true;
         }
-        const Vec2 off = offset(t);
         last_ = {base_.x + off.x, base_.y + off.y};
         target_->setPosition(last_);
     }
-
-protected:
-    virtual Vec2 offset(double t) const = 0;
     // Whether starting this move supersedes the node's earlier moves.
     virtual bool takesOver() const { return false; }
     // False once a later moveTo has taken the node over.
@@ -110,15 +177,15 @@ private:
 // Moves to a fixed point, taking the node over from earlier moves: the way there is fixed when
 // the move starts; relative moves started later add up with it. Alone it ends exactly on the
 // point.
-class MoveTo final : public RelativeMove {
+class MoveTo final : public Leaf<MoveTo, RelativeMove> {
 public:
-    MoveTo(double d, Vec2 to) : RelativeMove(d), to_(to) {}
+    MoveTo(double d, Vec2 to) : Leaf(d), to_(to) {}
     void begin() override {
         RelativeMove::begin();
         delta_ = to_ - target_->getPosition();
     }
     void update(double t) override {
-        RelativeMove::update(t);
+        moveAlong(lerp(Vec2{}, delta_, t));
         if (t == 1.0 && !shifted() && active()) {
             settle(to_);
         }
@@ -126,50 +193,47 @@ public:
     ActionPtr clone() const override { return std::make_unique<MoveTo>(duration_, to_); }
 
 protected:
-    Vec2 offset(double t) const override { return lerp(Vec2{}, delta_, t); }
     bool takesOver() const override { return true; }
 
 private:
     Vec2 to_, delta_;
 };
 
-class MoveBy final : public RelativeMove {
+class MoveBy final : public Leaf<MoveBy, RelativeMove> {
 public:
-    MoveBy(double d, Vec2 delta) : RelativeMove(d), delta_(delta) {}
+    MoveBy(double d, Vec2 delta) : Leaf(d), delta_(delta) {}
+    void update(double t) override { moveAlong(lerp(Vec2{}, delta_, t)); }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(duration_, delta_); }
-
-protected:
-    Vec2 offset(double t) const override { return lerp(Vec2{}, delta_, t); }
 
 private:
     Vec2 delta_;
 };
 
-class JumpBy final : public RelativeMove {
+class JumpBy final : public Leaf<JumpBy, RelativeMove> {
 public:
     JumpBy(double d, Vec2 delta, float height, int jumps)
-        : RelativeMove(d), delta_(delta), height_(height), jumps_(std::max(0, jumps)) {}
+        : Leaf(d), delta_(delta), height_(height), jumps_(std::max(0, jumps)) {}
+    void update(double t) override { moveAlong(offset(t)); }
     ActionPtr clone() const override {
         return std::make_unique<JumpBy>(duration_, delta_, height_, jumps_);
     }
 
-protected:
-    Vec2 offset(double t) const override {
+private:
+    Vec2 offset(double t) const {
         const double hops = t * jumps_;
         const double f = hops - std::floor(hops);
         const Vec2 line = lerp(Vec2{}, delta_, t);
         return {line.x, static_cast<float>(line.y + height_ * 4.0 * f * (1.0 - f))};
     }
 
-private:
     Vec2 delta_;
     float height_;
     int jumps_;
 };
 
-class ScaleTo final : public Interval {
+class ScaleTo final : public Leaf<ScaleTo, Interval> {
 public:
-    ScaleTo(double d, float sx, float sy) : Interval(d), toX_(sx), toY_(sy) {}
+    ScaleTo(double d, float sx, float sy) : Leaf(d), toX_(sx), toY_(sy) {}
     void begin() override {
         fromX_ = target_->getScaleX();
         fromY_ = target_->getScaleY();
@@ -183,9 +247,9 @@ private:
     float toX_, toY_, fromX_ = 1, fromY_ = 1;
 };
 
-class RotateTo final : public Interval {
+class RotateTo final : public Leaf<RotateTo, Interval> {
 public:
-    RotateTo(double d, float degrees) : Interval(d), to_(degrees) {}
+    RotateTo(double d, float degrees) : Leaf(d), to_(degrees) {}
     void begin() override {
         from_ = target_->getRotation();
         double diff = std::fmod(static_cast<double>(to_) - from_, 360.0);
@@ -204,9 +268,9 @@ private:
     double from_ = 0, diff_ = 0;
 };
 
-class RotateBy final : public Interval {
+class RotateBy final : public Leaf<RotateBy, Interval> {
 public:
-    RotateBy(double d, float degrees) : Interval(d), by_(degrees) {}
+    RotateBy(double d, float degrees) : Leaf(d), by_(degrees) {}
     void begin() override { from_ = target_->getRotation(); }
     void update(double t) override { target_->setRotation(static_cast<float>(from_ + by_ * t)); }
     ActionPtr clone() const override { return std::make_unique<RotateBy>(duration_, by_); }
@@ -216,16 +280,16 @@ private:
     double from_ = 0;
 };
 
-class Delay final : public Interval {
+class Delay final : public Leaf<Delay, Interval> {
 public:
-    using Interval::Interval;
+    using Leaf::Leaf;
     void update(double) override {}
     ActionPtr clone() const override { return std::make_unique<Delay>(duration_); }
 };
 
-class SetVisible final : public Interval {
+class SetVisible final : public Leaf<SetVisible, Interval> {
 public:
-    explicit SetVisible(bool visible) : Interval(0), visible_(visible) {}
+    explicit SetVisible(bool visible) : Leaf(0), visible_(visible) {}
     void update(double) override { target_->setVisible(visible_); }
     ActionPtr clone() const override { return std::make_unique<SetVisible>(visible_); }
 
@@ -233,9 +297,9 @@ private:
     bool visible_;
 };
 
-class CallFunc final : public Interval {
+class CallFunc final : public Leaf<CallFunc, Interval> {
 public:
-    explicit CallFunc(std::function<void()> fn) : Interval(0), fn_(std::move(fn)) {}
+    explicit CallFunc(std::function<void()> fn) : Leaf(0), fn_(std::move(fn)) {}
     void update(double) override {
         if (fn_) {
             fn_();
@@ -247,10 +311,10 @@ private:
     std::function<void()> fn_;
 };
 
-class Animate final : public Interval {
+class Animate final : public Leaf<Animate, Interval> {
 public:
     Animate(std::vector<std::string> frames, double perFrame)
-        : Interval(perFrame > 0 ? perFrame * static_cast<double>(frames.size()) : 0),
+        : Leaf(perFrame > 0 ? perFrame * static_cast<double>(frames.size()) : 0),
           frames_(std::move(frames)),
           perFrame_(std::max(0.0, perFrame)) {}
     void begin() override {
@@ -281,15 +345,45 @@ private:
     long shown_ = -1;
 };
 
+// The children live in the sequence's block, right behind it; null ones are left out.
 class Sequence final : public Action {
 public:
-    explicit Sequence(std::vector<ActionPtr> children) : children_(std::move(children)) {
-        std::erase(children_, nullptr);
-        durations_.reserve(children_.size());
-        for (const ActionPtr& c : children_) {
-            durations_.push_back(c->duration());
-            total_ += durations_.back();
+    template <class Ptrs>
+    Sequence(ActionTree& out, const Ptrs& children) {
+        size_t n = 0;
+        for (const auto& c : children) {
+            n += c != nullptr ? 1 : 0;
         }
+        children_ = out.array<Action*>(n);
+        durations_ = out.array<double>(n);
+        size_t i = 0;
+        for (const auto& c : children) {
+            if (c != nullptr) {
+                durations_[i] = c->duration();
+                total_ += durations_[i];
+                children_[i++] = ActionTree::move(*c, out);
+            }
+        }
+    }
+    Sequence(const Sequence&) = delete;
+    ~Sequence() override {
+        for (Action* c : children_) {
+            c->~Action();
+        }
+    }
+    template <class Ptrs>
+    static size_t bytesFor(const Ptrs& children) {
+        size_t n = 0;
+        size_t bytes = 0;
+        for (const auto& c : children) {
+            if (c != nullptr) {
+                ++n;
+                bytes += ActionTree::bytes(*c);
+            }
+        }
+        return action_blocks::roundUp(sizeof(Sequence)) +
+               action_blocks::roundUp(n * sizeof(Action*)) +
+               action_blocks::roundUp(n * sizeof(double)) + bytes;
     }
     double duration() const override { return total_; }
     bool isDone() const override { return reachedEnd(firstStep_, elapsed_, total_); }
@@ -305,6 +399,10 @@ public:
         elapsed_ += dt;
         advanceTo(std::isinf(total_) || elapsed_ < total_ - kTimeTolerance ? elapsed_ : total_);
     }
+    bool advance(double dt) override {
+        Sequence::step(dt);
+        return reachedEnd(firstStep_, elapsed_, total_);
+    }
     void update(double t) override {
         if (!std::isinf(total_)) {
             advanceTo(t >= 1.0 ? total_ : t * total_);
@@ -318,13 +416,17 @@ public:
     ActionPtr clone() const override {
         std::vector<ActionPtr> copies;
         copies.reserve(children_.size());
-        for (const ActionPtr& c : children_) {
+        for (const Action* c : children_) {
             copies.push_back(c->clone());
         }
-        return std::make_unique<Sequence>(std::move(copies));
+        return act::sequence(std::move(copies));
     }
 
 private:
+    // Trees are laid out before they start: only what they were made with moves.
+    size_t treeBytes() const override { return bytesFor(children_); }
+    Action* moveInto(ActionTree& out) override { return out.make<Sequence>(out, children_); }
+
     // Brings the children up to sequence time `time`.
     void advanceTo(double time) {
         while (current_ < children_.size()) {
@@ -360,8 +462,8 @@ private:
         lastTime_ = time;
     }
 
-    std::vector<ActionPtr> children_;
-    std::vector<double> durations_;  // of the children, fixed when made
+    std::span<Action*> children_;
+    std::span<double> durations_;  // of the children, fixed when made
     double total_ = 0;
     size_t current_ = 0;
     double currentStart_ = 0;
@@ -369,9 +471,21 @@ private:
     double lastTime_ = 0;
 };
 
+// The inner action lives in the repeat's block, right behind it.
 class RepeatForever final : public Action {
 public:
-    explicit RepeatForever(ActionPtr inner) : inner_(std::move(inner)) {}
+    RepeatForever(ActionTree& out, Action* inner)
+        : inner_(inner != nullptr ? ActionTree::move(*inner, out) : nullptr) {}
+    RepeatForever(const RepeatForever&) = delete;
+    ~RepeatForever() override {
+        if (inner_ != nullptr) {
+            inner_->~Action();
+        }
+    }
+    static size_t bytesFor(const Action* inner) {
+        return action_blocks::roundUp(sizeof(RepeatForever)) +
+               (inner != nullptr ? ActionTree::bytes(*inner) : 0);
+    }
     double duration() const override { return kForever; }
     void start(Node* target) override {
         restart(target);
@@ -386,19 +500,23 @@ public:
         if (!inner_) {
             return;
         }
-        inner_->step(dt);
+        bool done = inner_->advance(dt);
         // A bounded number of laps per frame, and one for an inner action that takes no time.
         // The next lap is applied at once at the surplus (0 included), as the next child of a
         // sequence is: on the frame a lap ends the new lap's first state shows (its first
         // animation frame, an instant child in front of it).
-        for (int lap = 0; lap < 1000 && inner_->isDone() && !ActionManager::stepHalted(); ++lap) {
+        for (int lap = 0; lap < 1000 && done && !ActionManager::stepHalted(); ++lap) {
             const double surplus = std::max(0.0, inner_->elapsed() - inner_->duration());
             inner_->start(target_);
             if (inner_->duration() <= kTimeTolerance) {
                 break;
             }
-            inner_->step(surplus <= kTimeTolerance ? 0.0 : surplus);
+            done = inner_->advance(surplus <= kTimeTolerance ? 0.0 : surplus);
         }
+    }
+    bool advance(double dt) override {
+        RepeatForever::step(dt);
+        return false;
     }
     bool isDone() const override { return false; }
     void stop() override {
@@ -407,11 +525,14 @@ public:
         }
     }
     ActionPtr clone() const override {
-        return std::make_unique<RepeatForever>(inner_ ? inner_->clone() : nullptr);
+        return act::repeatForever(inner_ ? inner_->clone() : nullptr);
     }
 
 private:
-    ActionPtr inner_;
+    size_t treeBytes() const override { return bytesFor(inner_); }
+    Action* moveInto(ActionTree& out) override { return out.make<RepeatForever>(out, inner_); }
+
+    Action* inner_;
 };
 
 using Curve = double (*)(double);
@@ -433,9 +554,21 @@ double backInOut(double t) {
 }
 
 // Runs the inner action on an eased time curve; the ends stay at 0 and 1.
+// The inner action lives in the ease's block, right behind it.
 class Ease final : public Action {
 public:
-    Ease(ActionPtr inner, Curve curve) : inner_(std::move(inner)), curve_(curve) {}
+    Ease(ActionTree& out, Action* inner, Curve curve)
+        : inner_(inner != nullptr ? ActionTree::move(*inner, out) : nullptr), curve_(curve) {}
+    Ease(const Ease&) = delete;
+    ~Ease() override {
+        if (inner_ != nullptr) {
+            inner_->~Action();
+        }
+    }
+    static size_t bytesFor(const Action* inner) {
+        return action_blocks::roundUp(sizeof(Ease)) +
+               (inner != nullptr ? ActionTree::bytes(*inner) : 0);
+    }
     double duration() const override { return inner_ ? inner_->duration() : 0; }
     void start(Node* target) override {
         restart(target);
@@ -454,11 +587,15 @@ public:
         }
     }
     ActionPtr clone() const override {
-        return std::make_unique<Ease>(inner_ ? inner_->clone() : nullptr, curve_);
+        ActionPtr copy = inner_ ? inner_->clone() : nullptr;
+        return layOut<Ease>(bytesFor(copy.get()), copy.get(), curve_);
     }
 
 private:
-    ActionPtr inner_;
+    size_t treeBytes() const override { return bytesFor(inner_); }
+    Action* moveInto(ActionTree& out) override { return out.make<Ease>(out, inner_, curve_); }
+
+    Action* inner_;
     Curve curve_;
 };
 
@@ -533,16 +670,23 @@ ActionPtr callFunc(std::function<void()> fn) {
     return std::make_unique<CallFunc>(std::move(fn));
 }
 ActionPtr sequence(std::vector<ActionPtr> actions) {
-    return std::make_unique<Sequence>(std::move(actions));
+    return sequence(std::span<ActionPtr>(actions));
+}
+ActionPtr sequence(std::span<ActionPtr> actions) {
+    ActionPtr made = layOut<Sequence>(Sequence::bytesFor(actions), actions);
+    for (ActionPtr& a : actions) {
+        a.reset();  // moved into the sequence's block
+    }
+    return made;
 }
 ActionPtr repeatForever(ActionPtr inner) {
-    return std::make_unique<RepeatForever>(std::move(inner));
+    return layOut<RepeatForever>(RepeatForever::bytesFor(inner.get()), inner.get());
 }
 ActionPtr easeBackOut(ActionPtr inner) {
-    return std::make_unique<Ease>(std::move(inner), backOut);
+    return layOut<Ease>(Ease::bytesFor(inner.get()), inner.get(), backOut);
 }
 ActionPtr easeBackInOut(ActionPtr inner) {
-    return std::make_unique<Ease>(std::move(inner), backInOut);
+    return layOut<Ease>(Ease::bytesFor(inner.get()), inner.get(), backInOut);
 }
 
 }  // namespace act

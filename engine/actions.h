@@ -18,11 +18,17 @@
 // a moveTo started again before it arrives ends exactly on its target, and a node sent off by a
 // moveTo while an earlier moveTo carries it stays where the later one took it. Relative moves
 // started after a moveTo still add up with it.
+//
+// Storage: an action tree (an action with everything it holds: a sequence's children, a repeat's
+// inner action) is one block of memory, its children inline, laid out when the combinator is
+// made. Blocks are recycled by size, so a tree of a size made before allocates nothing.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,10 +37,16 @@
 namespace engine {
 
 class Node;
+class ActionTree;
 
 class Action {
 public:
     virtual ~Action() = default;
+    Action& operator=(const Action&) = delete;
+    // Each tree has a block of its own (a child lives in its parent's block and is never deleted
+    // on its own).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* block) noexcept;
     // Seconds; 0 for instant actions, infinity for repeatForever.
     virtual double duration() const = 0;
     // Called once when the action starts on `target` (captures start values).
@@ -44,6 +56,11 @@ public:
     // Advances by dt seconds; the default maps elapsed time to update(t).
     virtual void step(double dt);
     virtual bool isDone() const;
+    // step(dt), then whether the action is done, in one call.
+    virtual bool advance(double dt) {
+        step(dt);
+        return isDone();
+    }
     virtual void stop() {}
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return target_; }
@@ -51,6 +68,10 @@ public:
     double elapsed() const { return elapsed_; }
 
 protected:
+    Action() = default;
+    Action(const Action&) = default;
+    Action(Action&&) = default;
+
     // Resets the time for a (re)start on `target`.
     void restart(Node* target);
     // For moves, at their start: a stamp later than every move started before, and, with
@@ -65,6 +86,11 @@ protected:
 
 private:
     friend class ActionManager;
+    friend class ActionTree;
+    // Bytes of this action and everything it holds, laid out in one block.
+    virtual size_t treeBytes() const = 0;
+    // Moves this tree into `out` (leaving this one moved from); returns the new root.
+    virtual Action* moveInto(ActionTree& out) = 0;
     size_t slot_ = 0;  // place in the action manager's list while running
 };
 
@@ -99,11 +125,12 @@ ActionPtr callFunc(std::function<void()> fn);
 // their slot is reached (so a delay(0) or an instant child in front fires on the first step, and
 // an instant child behind a move fires on the frame the move ends). Null children are skipped.
 ActionPtr sequence(std::vector<ActionPtr> actions);
+// As above, taking the children out of `actions`.
+ActionPtr sequence(std::span<ActionPtr> actions);
 template <class... A>
 ActionPtr seq(A&&... a) {
-    std::vector<ActionPtr> v;
-    (v.push_back(std::forward<A>(a)), ...);
-    return sequence(std::move(v));
+    std::array<ActionPtr, sizeof...(A)> v{ActionPtr(std::forward<A>(a))...};
+    return sequence(std::span<ActionPtr>(v));
 }
 // Restarts the inner action whenever it is done, carrying the surplus time into the next run. An
 // inner action of duration 0 runs once per frame.

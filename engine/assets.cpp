@@ -58,6 +58,17 @@ bool insideRoot(const fs::path& path, const std::string& root) {
 
 }  // namespace
 
+AssetInfo assetInfoFromRow(const AssetRow& row) {
+    AssetInfo info;
+    info.kind = row.kind;
+    info.size = row.size;
+    info.look.color = row.color;
+    info.look.shape = row.shape;
+    info.look.label = std::string(row.label);
+    info.particle = row.particle;
+    return info;
+}
+
 AssetPack* AssetPack::getInstance() {
     static AssetPack pack;
     return &pack;
@@ -82,6 +93,15 @@ void AssetPack::setManifest(AssetMap assets) {
         overrides_.clear();
     }
     TextureCache::reset();
+}
+
+void AssetPack::setManifest(std::span<const AssetRow> rows) {
+    AssetMap assets;
+    for (const AssetRow& row : rows) {
+        // A table sorted by name (as a generated one is) goes in at the end each time.
+        assets.emplace_hint(assets.end(), row.name, assetInfoFromRow(row));
+    }
+    setManifest(std::move(assets));
 }
 
 bool AssetPack::loadManifest(std::string_view text, std::string* error) {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,7 @@ struct PlaceholderLook {
     Color4B color{200, 200, 200, 255};
     PlaceholderShape shape = PlaceholderShape::Rect;
     std::string label;  // short name written on it
+    friend bool operator==(const PlaceholderLook&, const PlaceholderLook&) = default;
 };
 
 struct AssetInfo {
@@ -39,10 +41,26 @@ struct AssetInfo {
     PlaceholderLook look;         // images (placeholder)
     ParticleDefinition particle;  // particle definitions
     std::string realPath;         // file in the real-art folder, "" for placeholders
+    friend bool operator==(const AssetInfo&, const AssetInfo&) = default;
 };
 
 // Every asset of a placeholder pack by name, patterns expanded.
 using AssetMap = std::map<std::string, AssetInfo>;
+
+// One asset of a placeholder pack as a literal row, for a manifest compiled into the program:
+// a table of rows needs no parsing and no work before the pack is handed it.
+struct AssetRow {
+    std::string_view name;
+    AssetKind kind = AssetKind::Image;
+    Size size;                                        // images
+    Color4B color{200, 200, 200, 255};                // images (placeholder)
+    PlaceholderShape shape = PlaceholderShape::Rect;  // images (placeholder)
+    std::string_view label;                           // images (placeholder)
+    ParticleDefinition particle;                      // particle definitions
+};
+
+// The asset a row stands for.
+AssetInfo assetInfoFromRow(const AssetRow& row);
 
 class AssetPack {
 public:
@@ -54,6 +72,9 @@ public:
     // The placeholder pack: replaces any earlier one and forgets every resolved real-art file and
     // texture (they point into it).
     void setManifest(AssetMap assets);
+    // The same from a compiled table. Every name appears once (a later row of the same name is
+    // ignored).
+    void setManifest(std::span<const AssetRow> rows);
     // The same from a manifest text (assets/README.md has the format). False with a message, and
     // the pack unchanged, when the text is not a valid manifest.
     [[nodiscard]] bool loadManifest(std::string_view text, std::string* error);

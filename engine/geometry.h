@@ -53,6 +53,7 @@ struct Color3B {
 };
 struct Color4B {
     uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend constexpr bool operator==(Color4B, Color4B) = default;
 };
 
 // x' = a*x + c*y + tx ; y' = b*x + d*y + ty

@@ -206,6 +206,9 @@ Scene* Node::getScene() const {
 
 void Node::onEnter() {
     running_ = true;
+    if (!actions_.empty()) {
+        Director::getInstance()->getActionManager()->setRunning(this, true);
+    }
     for (size_t i = 0; i < children_.size(); ++i) {
         Node* c = children_[i].get();
         if (!c->running_) {
@@ -216,6 +219,9 @@ void Node::onEnter() {
 
 void Node::onExit() {
     running_ = false;
+    if (!actions_.empty()) {
+        Director::getInstance()->getActionManager()->setRunning(this, false);
+    }
     for (size_t i = 0; i < children_.size(); ++i) {
         Node* c = children_[i].get();
         if (c->running_) {

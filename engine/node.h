@@ -165,7 +165,7 @@ private:
     Vec2 position_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
-    bool running_ = false;
+    bool running_ = false;  // set only by onEnter/onExit, which tell the action manager
     mutable bool transformDirty_ = true;
     bool visible_ = true;
     uint8_t opacity_ = 255;

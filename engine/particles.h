@@ -22,6 +22,8 @@ struct ParticleDefinition {
     float speed = 100;     // points per second
     Color4B startColor{255, 255, 255, 255};
     Color4B endColor{255, 255, 255, 0};
+    friend constexpr bool operator==(const ParticleDefinition&,
+                                     const ParticleDefinition&) = default;
 };
 
 class ParticleSystem : public Node {

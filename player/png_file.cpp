@@ -1,13 +1,9 @@
 #include "player/png_file.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
-#include <cerrno>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "player/text_file.h"
 
@@ -15,16 +11,11 @@ namespace player {
 
 namespace {
 
-struct PngError {
-    std::string message;
-};
-
-void onError(png_structp png, png_const_charp message) {
-    static_cast<PngError*>(png_get_error_ptr(png))->message = message;
-    png_longjmp(png, 1);
-}
-
-void onWarning(png_structp, png_const_charp) {}
+// libdeflate's fastest level: on game frames about as small as zlib's default level and several
+// times faster; the unfiltered rows compress both faster and smaller than the UP or SUB filter.
+constexpr int kLevel = 1;
+// The most one chunk holds (2^31 - 1 bytes): far above the largest picture of the player.
+constexpr size_t kMaxChunk = 0x7fffffff;
 
 uint32_t pixelAt(const unsigned char* row, int x) {
     uint32_t p = 0;
@@ -32,32 +23,28 @@ uint32_t pixelAt(const unsigned char* row, int x) {
     return p;
 }
 
-bool isOpaque(cairo_surface_t* surface) {
-    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) {
-        return true;
-    }
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
+bool isOpaque(const unsigned char* data, int width, int height, int stride) {
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+        uint32_t all = 0xff000000U;
         for (int x = 0; x < width; ++x) {
-            if ((pixelAt(row, x) >> 24) != 0xff) {
-                return false;
-            }
+            all &= pixelAt(row, x);
+        }
+        if ((all >> 24) != 0xff) {
+            return false;
         }
     }
     return true;
 }
 
-// Cairo's own conversions, so that a file reads back to the same premultiplied pixels.
+// Cairo's own conversions, so that a file reads back to the same premultiplied pixels. An opaque
+// pixel's red, green and blue are the three low bytes of its byte-swapped value shifted down:
+// written four bytes at a time, each pixel's spare byte is overwritten by the next one, so `out`
+// needs one byte of room past the row.
 void toRgb(const unsigned char* row, int width, unsigned char* out) {
     for (int x = 0; x < width; ++x) {
-        const uint32_t p = pixelAt(row, x);
-        out[0] = static_cast<unsigned char>(p >> 16);
-        out[1] = static_cast<unsigned char>(p >> 8);
-        out[2] = static_cast<unsigned char>(p);
+        const uint32_t rgb = __builtin_bswap32(pixelAt(row, x)) >> 8;
+        std::memcpy(out, &rgb, sizeof rgb);
         out += 3;
     }
 }
@@ -68,6 +55,11 @@ void toRgba(const unsigned char* row, int width, unsigned char* out) {
         const uint32_t a = p >> 24;
         if (a == 0) {
             out[0] = out[1] = out[2] = out[3] = 0;
+        } else if (a == 0xff) {
+            out[0] = static_cast<unsigned char>(p >> 16);
+            out[1] = static_cast<unsigned char>(p >> 8);
+            out[2] = static_cast<unsigned char>(p);
+            out[3] = 0xff;
         } else {
             out[0] = static_cast<unsigned char>((((p >> 16) & 0xff) * 255 + a / 2) / a);
             out[1] = static_cast<unsigned char>((((p >> 8) & 0xff) * 255 + a / 2) / a);
@@ -78,14 +70,53 @@ void toRgba(const unsigned char* row, int width, unsigned char* out) {
     }
 }
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char*>(data), length);
+void putBigEndian(unsigned char* at, uint32_t v) {
+    at[0] = static_cast<unsigned char>(v >> 24);
+    at[1] = static_cast<unsigned char>(v >> 16);
+    at[2] = static_cast<unsigned char>(v >> 8);
+    at[3] = static_cast<unsigned char>(v);
 }
 
-void noFlush(png_structp) {}
+unsigned char* bytesAt(std::string* s, size_t at) {
+    return reinterpret_cast<unsigned char*>(s->data() + at);
+}
+
+// Closes the chunk whose length field starts at `start` and whose data runs to the end of *out:
+// fills in the length and appends the CRC of the type and data.
+void closeChunk(std::string* out, size_t start) {
+    const size_t length = out->size() - start - 8;
+    putBigEndian(bytesAt(out, start), static_cast<uint32_t>(length));
+    const uint32_t crc = libdeflate_crc32(0, bytesAt(out, start + 4), length + 4);
+    unsigned char tail[4];
+    putBigEndian(tail, crc);
+    out->append(reinterpret_cast<const char*>(tail), sizeof tail);
+}
+
+// Starts a chunk of `type`: a length to fill in by closeChunk, the type. Returns its start.
+size_t openChunk(std::string* out, const char* type) {
+    const size_t start = out->size();
+    out->append(4, '\0');
+    out->append(type, 4);
+    return start;
+}
 
 }  // namespace
+
+void PngFileWriter::Buffer::reserve(size_t size) {
+    if (size > capacity_) {
+        // Left uninitialised: every byte is written before it is read, and an untouched page of
+        // the compressed stream's room is never faulted in.
+        bytes_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+        capacity_ = size;
+    }
+}
+
+void PngFileWriter::FreeCompressor::operator()(libdeflate_compressor* c) const {
+    libdeflate_free_compressor(c);
+}
+
+PngFileWriter::PngFileWriter() = default;
+PngFileWriter::~PngFileWriter() = default;
 
 bool PngFileWriter::write(cairo_surface_t* surface, const std::string& path, std::string* error) {
     std::string why;
@@ -128,41 +159,57 @@ bool PngFileWriter::encode(cairo_surface_t* surface, std::string* out, std::stri
     const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    const bool opaque = isOpaque(surface);
-    const int channels = opaque ? 3 : 4;
-    row_.resize(static_cast<size_t>(width) * static_cast<size_t>(channels));
+    if (width <= 0 || height <= 0 || data == nullptr) {
+        return fail("an empty picture");
+    }
+    const bool opaque = format == CAIRO_FORMAT_RGB24 || isOpaque(data, width, height, stride);
+    const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
 
-    PngError pngError;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, onError, onWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return fail("out of memory");
-    }
-    // NOLINTNEXTLINE(cert-err52-cpp): libpng reports its errors by longjmp.
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return fail(pngError.message);
-    }
-    png_set_write_fn(png, out, appendBytes, noFlush);
-    // The UP filter at zlib's fastest level: a few times faster than the defaults.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    // Each row: filter type 0 (none), then its pixels.
+    const size_t rawSize = (rowBytes + 1) * static_cast<size_t>(height);
+    rows_.reserve(rawSize + 1);  // room for toRgb's spare byte after the last row
     for (int y = 0; y < height; ++y) {
+        unsigned char* to = rows_.get() + (rowBytes + 1) * static_cast<size_t>(y);
         const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+        to[0] = 0;
         if (opaque) {
-            toRgb(row, width, row_.data());
+            toRgb(row, width, to + 1);
         } else {
-            toRgba(row, width, row_.data());
+            toRgba(row, width, to + 1);
         }
-        png_write_row(png, row_.data());
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+
+    if (!compressor_) {
+        compressor_.reset(libdeflate_alloc_compressor(kLevel));
+        if (!compressor_) {
+            return fail("out of memory");
+        }
+    }
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out->append(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+
+    const size_t ihdr = openChunk(out, "IHDR");
+    unsigned char header[13] = {};
+    putBigEndian(header, static_cast<uint32_t>(width));
+    putBigEndian(header + 4, static_cast<uint32_t>(height));
+    header[8] = 8;               // bits per channel
+    header[9] = opaque ? 2 : 6;  // RGB or RGB with alpha
+    // compression, filter method and interlace: 0 (deflate, adaptive filters, none)
+    out->append(reinterpret_cast<const char*>(header), sizeof header);
+    closeChunk(out, ihdr);
+
+    // The zlib stream is made whole in a buffer kept for the next picture, then framed.
+    const size_t bound = libdeflate_zlib_compress_bound(compressor_.get(), rawSize);
+    deflated_.reserve(bound);
+    const size_t streamSize =
+        libdeflate_zlib_compress(compressor_.get(), rows_.get(), rawSize, deflated_.get(), bound);
+    if (streamSize == 0 || streamSize > kMaxChunk) {
+        return fail("cannot compress the picture");
+    }
+    const size_t idat = openChunk(out, "IDAT");
+    out->append(reinterpret_cast<const char*>(deflated_.get()), streamSize);
+    closeChunk(out, idat);
+    closeChunk(out, openChunk(out, "IEND"));
     return true;
 }
 

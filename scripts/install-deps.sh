@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libcairo2-dev libpng-dev libfreetype-dev libfontconfig-dev libsdl2-dev nlohmann-json3-dev
+  libcli11-dev libcairo2-dev libpng-dev libdeflate-dev libfreetype-dev libfontconfig-dev libsdl2-dev nlohmann-json3-dev
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
   chromium ffmpeg

@@ -21,7 +21,7 @@ class PlaceholderPackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AssetPack::reset();
-        ASSERT_TRUE(gs::installGameAssets());
+        gs::installGameAssets();
     }
     void TearDown() override { AssetPack::reset(); }
     static AssetPack* pack() { return AssetPack::getInstance(); }

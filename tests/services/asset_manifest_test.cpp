@@ -1,5 +1,5 @@
-// The manifest format: patterns and palettes expand as documented, and a bad manifest is
-// refused with a message that names the entry.
+// The manifest format: patterns and palettes expand as documented, a bad manifest is refused
+// with a message that names the entry, and the table compiled into the game is the manifest.
 #include "engine/asset_manifest.h"
 #include "app/game_assets.h"
 
@@ -16,6 +16,38 @@ TEST(AssetManifestTest, BuiltInManifestParses) {
     std::string error;
     ASSERT_TRUE(parseAssetManifest(gs::gameManifestText(), &assets, &error)) << error;
     EXPECT_GT(assets.size(), 400u);
+}
+
+// The table compiled into the game is the manifest it was made from: every asset once, with its
+// kind, size, look and particle definition, and no other; the pack the game installs holds the
+// same.
+TEST(AssetManifestTest, CompiledTableIsTheManifest) {
+    std::map<std::string, AssetInfo> parsed;
+    std::string error;
+    ASSERT_TRUE(parseAssetManifest(gs::gameManifestText(), &parsed, &error)) << error;
+    const std::span<const engine::AssetRow> rows = gs::gameManifest();
+    ASSERT_EQ(rows.size(), parsed.size());
+    auto expected = parsed.begin();
+    for (const engine::AssetRow& row : rows) {
+        ASSERT_EQ(row.name, expected->first);  // sorted by name, each once
+        EXPECT_TRUE(engine::assetInfoFromRow(row) == expected->second) << expected->first;
+        ++expected;
+    }
+
+    engine::AssetPack* pack = engine::AssetPack::getInstance();
+    engine::AssetPack::reset();
+    gs::installGameAssets();
+    size_t installed = 0;
+    for (const AssetKind kind :
+         {AssetKind::Image, AssetKind::Sound, AssetKind::Particle, AssetKind::Font}) {
+        installed += pack->manifestNames(kind).size();
+    }
+    EXPECT_EQ(installed, parsed.size());
+    for (const auto& [name, info] : parsed) {
+        const AssetInfo* got = pack->peek(name);
+        ASSERT_NE(got, nullptr) << name;
+        EXPECT_TRUE(*got == info) << name;
+    }
 }
 
 TEST(AssetManifestTest, PatternsAndPalettesExpand) {

@@ -22,7 +22,7 @@ protected:
     void SetUp() override { AssetPack::reset(); }
     void TearDown() override {
         AssetPack::reset();
-        ASSERT_TRUE(gs::installGameAssets());  // the pack the other tests run on
+        gs::installGameAssets();  // the pack the other tests run on
     }
     static AssetPack* pack() { return AssetPack::getInstance(); }
 };
@@ -125,7 +125,7 @@ TEST_F(AssetPackTest, AManifestReplacesTheEarlierOneWholeOrNotAtAll) {
     AssetPack::reset();
     EXPECT_NE(pack()->peek("only.png"), nullptr);
 
-    pack()->setManifest({});
+    pack()->setManifest(engine::AssetMap{});
     EXPECT_FALSE(pack()->hasManifest());
     EXPECT_EQ(pack()->peek("only.png"), nullptr);
 }
