@@ -161,7 +161,7 @@ std::string nextHome(const Snapshot& s, std::mt19937& rng) {
     std::rotate(area.screens.begin(), std::find(area.screens.begin(), area.screens.end(), home),
                 area.screens.end());
     Monkey monkey(seed, area, w, unlockLures());
-    monkey.banners = {1, 1, 1, 0.9};  // mostly no banner, where taps hit what they aim at
+    monkey.banners = {1};  // no banner: taps hit what they aim at
     const char ready = 1;
     (void)!::write(readyFd, &ready, 1);
     ::close(readyFd);
@@ -213,7 +213,7 @@ bool everythingUnlocked(const Snapshot& s) {
 }
 
 TEST(KillTest, AKilledGameKeepsEveryFlushedValueAndEveryUnlock) {
-    const int kills = static_cast<int>(envNumber("VELLUMIRE_KILLS", 24));
+    const int kills = static_cast<int>(envNumber("VELLUMIRE_KILLS", 40));
     const auto base = static_cast<uint32_t>(envNumber("VELLUMIRE_KILL_SEED", 1));
     test_support::TempDir dir;
     const std::string store = dir / "settings.txt";
@@ -228,7 +228,7 @@ TEST(KillTest, AKilledGameKeepsEveryFlushedValueAndEveryUnlock) {
     std::uniform_int_distribution<int> flushesBefore(1, 3);
     std::uniform_int_distribution<int> shortDelayUs(0, 3000);
     std::uniform_int_distribution<int> longDelayUs(0, 60000);
-    constexpr double kMostSecondsForFlushes = 1.5;
+    constexpr double kMostSecondsForFlushes = 1;
     Snapshot previous;
     int midFlush = 0, leftoversSeen = 0, flushes = 0, devices = 1, waitedOut = 0;
     std::map<std::string, int> unlocked;  // key -> times it turned true in the file
