@@ -170,18 +170,21 @@ const AssetPack::Override& AssetPack::resolveOverride(const std::string& name,
     }
     Override& o = overrides_[name];
     const fs::path file = fs::path(overrideDir_) / name;
+    const auto builtIn = manifest_.find(name);
+    const std::optional<AssetKind> kind =
+        builtIn != manifest_.end() ? std::optional(builtIn->second.kind) : kindFromName(name);
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    const fs::file_status status = fs::status(file, ec);
+    if (!kind || !fs::exists(status)) {
         return o;
     }
     if (!insideRoot(file, overrideRoot_)) {
         *logLine = "real art outside the asset folder refused: " + name;
         return o;
     }
-    const auto builtIn = manifest_.find(name);
-    const std::optional<AssetKind> kind =
-        builtIn != manifest_.end() ? std::optional(builtIn->second.kind) : kindFromName(name);
-    if (!kind) {
+    // A folder, a FIFO or a device is never opened (a FIFO would block).
+    if (!fs::is_regular_file(status)) {
+        *logLine = "cannot read real art " + name + " (not a regular file); using the placeholder";
         return o;
     }
     o.info = builtIn != manifest_.end() ? builtIn->second : AssetInfo{};
@@ -209,8 +212,14 @@ const AssetPack::Override& AssetPack::resolveOverride(const std::string& name,
             }
             break;
         }
-        case AssetKind::Sound:
         case AssetKind::Font:
+            if (!checkFontFile(o.info.realPath, &reason)) {
+                *logLine =
+                    "cannot read real art " + name + " (" + reason + "); using the placeholder";
+                return o;
+            }
+            break;
+        case AssetKind::Sound:
             break;
     }
     o.state = Override::State::Usable;
@@ -250,7 +259,10 @@ const AssetInfo* AssetPack::find(const std::string& name) const {
         bool first = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            first = missingLogged_.insert(name).second;
+            // A real file that cannot be loaded has had its own line, which says why.
+            const auto o = overrides_.find(name);
+            const bool told = o != overrides_.end() && o->second.state == Override::State::Broken;
+            first = !told && missingLogged_.insert(name).second;
         }
         if (first) {
             logf(kTag, "missing asset: %s", name.c_str());

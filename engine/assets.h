@@ -7,10 +7,11 @@
 // missing).
 //
 // A real-art file overrides the placeholder of its name: an image takes its size from the PNG
-// header (pixels as points) and keeps the placeholder's look; a sound or a font only has to
-// exist; a particle definition is read from its property list. A real image that cannot be read
-// is logged and the placeholder is used; a real particle definition that cannot be read makes
-// the asset unloadable (find() gives null).
+// header (pixels as points; the file must be a whole PNG) and keeps the placeholder's look; a
+// sound only has to exist, a font has to start as one; a particle definition is read from its
+// property list. A real image or font that cannot be used (also a folder or FIFO at its name) is
+// logged once and the placeholder is used; a real particle definition that cannot be read makes
+// the asset unloadable (find() gives null) and is logged once, saying why.
 #include <map>
 #include <mutex>
 #include <optional>

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/log_format.h"
+
 namespace engine {
 namespace {
 
@@ -42,33 +44,6 @@ LineBuffers& lineBuffers() {
     return buffers;
 }
 
-// The whole text of a printf-style call, however long, written into `out`.
-std::string_view formatText(std::string& out, const char* fmt, va_list args) {
-    if (fmt == nullptr) {
-        out.clear();
-        return out;
-    }
-    if (out.capacity() < 256) {
-        out.reserve(256);
-    }
-    out.resize(out.capacity());
-    va_list copy;
-    va_copy(copy, args);
-    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): `copy` is set by va_copy above.
-    const int n = std::vsnprintf(out.data(), out.size() + 1, fmt, copy);
-    va_end(copy);
-    if (n < 0) {
-        out = std::string("(unformattable log line: ") + fmt + ")";
-        return out;
-    }
-    if (static_cast<size_t>(n) > out.size()) {
-        out.resize(static_cast<size_t>(n));
-        std::vsnprintf(out.data(), out.size() + 1, fmt, args);
-    }
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
 }  // namespace
 
 void setLogSink(LogSink sink) {
@@ -83,7 +58,7 @@ void logf(const char* tag, const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    const std::string_view text = formatText(buffers.lines[buffers.depth], format, args);
+    const std::string_view text = formatLogText(buffers.lines[buffers.depth], format, args);
     va_end(args);
     const std::string_view tagView = tag != nullptr ? std::string_view(tag) : std::string_view();
 

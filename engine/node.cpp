@@ -204,11 +204,18 @@ Scene* Node::getScene() const {
     return n->kind() == NodeKind::Scene ? static_cast<Scene*>(const_cast<Node*>(n)) : nullptr;
 }
 
-void Node::onEnter() {
-    running_ = true;
-    if (!actions_.empty()) {
-        Director::getInstance()->getActionManager()->setRunning(this, true);
+void Node::setRunning(bool running) {
+    running_ = running;
+    if (!timers_.empty()) {
+        Director::getInstance()->getScheduler()->setRunning(this, running);
     }
+    if (!actions_.empty()) {
+        Director::getInstance()->getActionManager()->setRunning(this, running);
+    }
+}
+
+void Node::onEnter() {
+    setRunning(true);
     for (size_t i = 0; i < children_.size(); ++i) {
         Node* c = children_[i].get();
         if (!c->running_) {
@@ -218,10 +225,7 @@ void Node::onEnter() {
 }
 
 void Node::onExit() {
-    running_ = false;
-    if (!actions_.empty()) {
-        Director::getInstance()->getActionManager()->setRunning(this, false);
-    }
+    setRunning(false);
     for (size_t i = 0; i < children_.size(); ++i) {
         Node* c = children_[i].get();
         if (c->running_) {

@@ -17,7 +17,6 @@ namespace engine {
 
 class Action;
 class Scene;
-struct TimerEntry;
 
 enum class NodeKind { Node, Scene, Sprite, Label, Menu, MenuItem, Layer, ColorLayer, Particles };
 
@@ -154,6 +153,8 @@ private:
     friend class Action;
     friend class EventDispatcher;
     void markTransformDirty();
+    // Sets the running flag and keeps the node's timers and actions in step with it.
+    void setRunning(bool running);
     std::unique_ptr<Node> detachChild(Node* child);
     void indexTag(Node* child);
     void unindexTag(Node* child);
@@ -165,7 +166,7 @@ private:
     Vec2 position_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
-    bool running_ = false;  // set only by onEnter/onExit, which tell the action manager
+    bool running_ = false;  // set only through setRunning (onEnter/onExit)
     mutable bool transformDirty_ = true;
     bool visible_ = true;
     uint8_t opacity_ = 255;
@@ -187,10 +188,10 @@ private:
 
     // Children by tag, each list in order of adding; made on the first tagged child.
     std::unique_ptr<std::unordered_map<int, std::vector<Node*>>> tags_;
-    std::vector<Action*> actions_;     // running actions (kept by the action manager)
-    uint64_t moveClaim_ = 0;           // start stamp of the latest moveTo (see Action)
-    std::vector<TimerEntry*> timers_;  // pending timers (kept by the scheduler)
-    int listenerCount_ = 0;            // event listeners registered for this node
+    std::vector<Action*> actions_;  // running actions (kept by the action manager)
+    uint64_t moveClaim_ = 0;        // start stamp of the latest moveTo (see Action)
+    std::vector<uint32_t> timers_;  // slots of the pending timers (kept by the scheduler)
+    int listenerCount_ = 0;         // event listeners registered for this node
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -180,6 +181,72 @@ bool toNumber(const std::string& text, double* out) {
     return true;
 }
 
+// The chunks after IHDR, each whole and matching its CRC, up to IEND, with image data on the way:
+// a cut or damaged file is refused here rather than failing later, frame after frame, in a
+// decoder. Chunk data is read in pieces, so a chunk claiming gigabytes costs only what the file
+// really holds.
+bool checkChunks(std::istream& in, std::string* reason) {
+    constexpr uint32_t kMaxChunk = 0x7FFFFFFFu;
+    bool data = false;
+    std::string piece;
+    for (;;) {
+        unsigned char head[8];
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        if (in.gcount() != static_cast<std::streamsize>(sizeof head)) {
+            *reason = "cut short before its end";
+            return false;
+        }
+        uint32_t left = bigEndian32(head);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (left > kMaxChunk) {
+            *reason = "damaged chunk length";
+            return false;
+        }
+        uint32_t crc = crc32(type);
+        // The image data is one zlib stream over the IDAT chunks: its two-byte header is checked
+        // (where the first chunk holds it), as the decoder would.
+        bool zlibHeaderBad = false;
+        bool firstPiece = type == "IDAT" && !data && left >= 2;
+        while (left > 0) {
+            piece.resize(std::min<uint32_t>(left, 1u << 16));
+            in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+            if (in.gcount() != static_cast<std::streamsize>(piece.size())) {
+                *reason = "cut short before its end";
+                return false;
+            }
+            if (firstPiece) {
+                const auto cmf = static_cast<unsigned char>(piece[0]);
+                const auto flg = static_cast<unsigned char>(piece[1]);
+                zlibHeaderBad = (cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0;
+                firstPiece = false;
+            }
+            crc = crc32(piece, crc);
+            left -= static_cast<uint32_t>(piece.size());
+        }
+        unsigned char stored[4];
+        in.read(reinterpret_cast<char*>(stored), sizeof stored);
+        if (in.gcount() != static_cast<std::streamsize>(sizeof stored)) {
+            *reason = "cut short before its end";
+            return false;
+        }
+        if (crc != bigEndian32(stored)) {
+            *reason = "damaged data";
+            return false;
+        }
+        if (zlibHeaderBad) {
+            *reason = "damaged image data";
+            return false;
+        }
+        if (type == "IEND") {
+            if (!data) {
+                *reason = "no image data";
+            }
+            return data;
+        }
+        data = data || type == "IDAT";
+    }
+}
+
 }  // namespace
 
 bool readPngSize(const std::string& path, Size* size, std::string* reason) {
@@ -223,7 +290,32 @@ bool readPngSize(const std::string& path, Size* size, std::string* reason) {
                   std::to_string(kMaxImageSide);
         return false;
     }
+    if (!checkChunks(in, reason)) {
+        return false;
+    }
     *size = Size(static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
+bool checkFontFile(const std::string& path, std::string* reason) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *reason = "cannot open the file";
+        return false;
+    }
+    char tag[4];
+    in.read(tag, sizeof tag);
+    if (in.gcount() != static_cast<std::streamsize>(sizeof tag)) {
+        *reason = "too short for a font";
+        return false;
+    }
+    const std::string_view got(tag, sizeof tag);
+    static constexpr std::string_view kTags[] = {std::string_view("\0\1\0\0", 4), "OTTO", "true",
+                                                 "typ1", "ttcf"};
+    if (std::find(std::begin(kTags), std::end(kTags), got) == std::end(kTags)) {
+        *reason = "not a TrueType or OpenType font";
+        return false;
+    }
     return true;
 }
 

@@ -15,8 +15,14 @@ namespace engine {
 inline constexpr uint32_t kMaxImageSide = 4096;
 
 // The width and height of a PNG file, read from its IHDR chunk (pixels, used as points). An image
-// wider or higher than kMaxImageSide is refused ("too large"), however small its file is.
+// wider or higher than kMaxImageSide is refused ("too large"), however small its file is; so is a
+// file that is not whole: every chunk up to IEND must be there and match its CRC, with image
+// data on the way. The pixels are not decoded.
 bool readPngSize(const std::string& path, Size* size, std::string* reason);
+
+// Whether the file starts as a TrueType or OpenType font (or a collection of them) does; false
+// with a reason when it does not. The glyphs are not read.
+bool checkFontFile(const std::string& path, std::string* reason);
 
 // Reads "duration", "particleLifespan", "maxParticles", "startParticleSize" and "speed" from a
 // property list into `def`, leaving the fields of absent keys as they are. False with a reason

@@ -11,6 +11,20 @@ Scheduler::~Scheduler() {
     clear();
 }
 
+uint32_t Scheduler::takeSlot() {
+    if (!freeSlots_.empty()) {
+        const uint32_t slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        return slot;
+    }
+    const auto slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+    if ((slot & (kBlockSize - 1)) == 0) {
+        blocks_.push_back(std::make_unique<TimerCallback[]>(kBlockSize));
+    }
+    return slot;
+}
+
 void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn, double delay,
                          double interval, bool repeat, double clock, uint64_t frame) {
     if (target == nullptr || !fn) {
@@ -19,30 +33,30 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn,
     if (isScheduled(target, key)) {
         return;
     }
-    std::unique_ptr<TimerEntry> t;
-    if (!free_.empty()) {
-        t = std::move(free_.back());
-        free_.pop_back();
-    } else {
-        t = std::make_unique<TimerEntry>();
-    }
-    t->target = target;
-    t->key = key;
-    t->fn = std::move(fn);
-    t->deadline = clock + std::max(0.0, delay);
-    t->interval = std::max(0.0, interval);
-    t->lastFired = clock;
-    t->notBefore = frame + 1;
-    t->repeat = repeat;
-    t->alive = true;
-    target->timers_.push_back(t.get());
-    order_.push_back(std::move(t));
+    const uint32_t slot = takeSlot();
+    Slot& s = slots_[slot];
+    s.target = target;
+    s.key = key;
+    s.pos = static_cast<uint32_t>(due_.size());
+    callback(slot) = std::move(fn);
+    due_.push_back(Due{
+        .deadline = clock + std::max(0.0, delay),
+        .interval = std::max(0.0, interval),
+        .lastFired = clock,
+        .notBefore = frame + 1,
+        .fn = &callback(slot),
+        .slot = slot,
+        .repeat = repeat,
+        .state = static_cast<uint8_t>(target->isRunning() ? kReady : kAlive),
+    });
+    target->timers_.push_back(slot);
 }
 
-void Scheduler::kill(TimerEntry* t) {
-    eraseExpected(t->target->timers_, t);
-    t->alive = false;
-    t->target = nullptr;
+void Scheduler::kill(uint32_t slot) {
+    Slot& s = slots_[slot];
+    eraseExpected(s.target->timers_, slot);
+    due_[s.pos].state &= static_cast<uint8_t>(~kAlive);
+    s.target = nullptr;
     ++dead_;
 }
 
@@ -50,9 +64,9 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
     if (target == nullptr) {
         return;
     }
-    for (TimerEntry* t : target->timers_) {
-        if (t->key == key) {
-            kill(t);
+    for (const uint32_t slot : target->timers_) {
+        if (slots_[slot].key == key) {
+            kill(slot);
             return;
         }
     }
@@ -72,29 +86,37 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
         return false;
     }
     return std::any_of(target->timers_.begin(), target->timers_.end(),
-                       [&](const TimerEntry* t) { return t->key == key; });
+                       [&](uint32_t slot) { return slots_[slot].key == key; });
+}
+
+void Scheduler::setRunning(const Node* target, bool running) {
+    for (const uint32_t slot : target->timers_) {
+        uint8_t& state = due_[slots_[slot].pos].state;
+        state = static_cast<uint8_t>(running ? state | kRunning : state & ~kRunning);
+    }
 }
 
 void Scheduler::update(double clock, uint64_t frame) {
-    // Timers added by callbacks land past `n` and wait for a later frame.
-    const size_t n = order_.size();
+    // Timers added by callbacks land past `n` and wait for a later frame. A callback may grow
+    // due_ and slots_, so nothing of them is held across a call; the callback blocks stay put.
+    const size_t n = due_.size();
     for (size_t i = 0; i < n; ++i) {
-        TimerEntry* t = order_[i].get();
-        if (!t->alive || frame < t->notBefore || !t->target->isRunning() ||
-            clock < t->deadline - kTimeTolerance) {
+        Due& t = due_[i];
+        if (t.state != kReady || frame < t.notBefore || clock < t.deadline - kTimeTolerance) {
             continue;
         }
-        const float sinceLast = static_cast<float>(clock - t->lastFired);
-        t->lastFired = clock;
-        t->notBefore = frame + 1;
-        if (t->repeat) {
-            t->deadline += t->interval;
+        const auto sinceLast = static_cast<float>(clock - t.lastFired);
+        t.lastFired = clock;
+        t.notBefore = frame + 1;
+        TimerCallback& fn = *t.fn;
+        if (t.repeat) {
+            t.deadline += t.interval;
         } else {
             // Gone before the callback runs, so the callback may schedule the same key again.
-            kill(t);
+            kill(t.slot);
         }
-        // The entry (and so the callback) stays allocated until the sweep below.
-        t->fn(sinceLast);
+        // The slot (and so the callback) is not reused before the sweep below.
+        fn(sinceLast);
     }
     sweep();
 }
@@ -104,29 +126,41 @@ void Scheduler::sweep() {
         return;
     }
     size_t kept = 0;
-    for (size_t i = 0; i < order_.size(); ++i) {
-        if (order_[i]->alive) {
-            std::swap(order_[kept], order_[i]);
-            ++kept;
+    for (size_t i = 0; i < due_.size(); ++i) {
+        if ((due_[i].state & kAlive) == 0) {
+            released_.push_back(due_[i].slot);
+            continue;
         }
+        if (kept != i) {
+            due_[kept] = due_[i];
+            slots_[due_[kept].slot].pos = static_cast<uint32_t>(kept);
+        }
+        ++kept;
     }
-    for (size_t i = kept; i < order_.size(); ++i) {
-        order_[i]->fn = nullptr;
-        order_[i]->key.clear();
-        free_.push_back(std::move(order_[i]));
-    }
-    order_.resize(kept);
+    due_.resize(kept);
     dead_ = 0;
+    // Callbacks are destroyed only now that the records are consistent: whatever their captures
+    // do on the way out (even schedule a timer) finds a sound scheduler.
+    for (size_t i = 0; i < released_.size(); ++i) {
+        const uint32_t slot = released_[i];
+        callback(slot) = nullptr;
+        slots_[slot].key.clear();
+        freeSlots_.push_back(slot);
+    }
+    released_.clear();
 }
 
 void Scheduler::clear() {
-    for (auto& t : order_) {
-        if (t->alive && t->target != nullptr) {
-            t->target->timers_.clear();
+    for (const Due& t : due_) {
+        if ((t.state & kAlive) != 0) {
+            slots_[t.slot].target->timers_.clear();
         }
     }
-    order_.clear();
-    free_.clear();
+    due_.clear();
+    slots_.clear();
+    blocks_.clear();
+    freeSlots_.clear();
+    released_.clear();
     dead_ = 0;
 }
 

@@ -7,6 +7,13 @@
 // previous one plus its interval. Timers of nodes outside the running scene do not fire; their
 // deadlines stay where they are. Removed timers are left as tombstones and swept out once per
 // frame, so a callback may unschedule itself (or anything else) safely.
+//
+// Storage: what a frame reads of every timer (deadline, interval, the frame it may fire on,
+// its flags and a copy of its node's running flag) sits in one dense array of small records in
+// scheduling order. The callbacks live apart, in blocks that never move, so that a callback may
+// schedule new timers (and the arrays may grow) while it runs. The node and key of each timer
+// are kept in a third table, read only by schedule, unschedule and isScheduled, which look at
+// the node's own timers only. A removed timer's storage is reused after the next sweep.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,18 +22,6 @@
 #include "engine/node.h"
 
 namespace engine {
-
-struct TimerEntry {
-    Node* target = nullptr;  // null once the timer is removed
-    std::string key;
-    TimerCallback fn;
-    double deadline = 0;
-    double interval = 0;
-    double lastFired = 0;    // clock when it last fired (or was scheduled)
-    uint64_t notBefore = 0;  // first frame on which it may fire
-    bool repeat = false;
-    bool alive = false;
-};
 
 class Scheduler {
 public:
@@ -41,21 +36,59 @@ public:
                   double interval, bool repeat, double clock, uint64_t frame);
     void unschedule(Node* target, const std::string& key);
     void unscheduleAll(Node* target);
-    bool isScheduled(const Node* target, const std::string& key) const;
+    [[nodiscard]] bool isScheduled(const Node* target, const std::string& key) const;
+    // Called by the node when it joins (true) or leaves (false) the running scene.
+    void setRunning(const Node* target, bool running);
 
     // Fires every due timer of a running node, in scheduling order, then sweeps tombstones.
     void update(double clock, uint64_t frame);
     // Drops every timer.
     void clear();
     // Pending timers (tombstones not counted).
-    size_t size() const { return order_.size() - dead_; }
+    [[nodiscard]] size_t size() const { return due_.size() - dead_; }
 
 private:
-    void kill(TimerEntry* t);
+    // What the frame reads of one timer; one record per timer in scheduling order.
+    struct Due {
+        double deadline;
+        double interval;
+        double lastFired;    // clock when it last fired (or was scheduled)
+        uint64_t notBefore;  // first frame on which it may fire
+        TimerCallback* fn;   // in a callback block: it does not move
+        uint32_t slot;       // index into slots_ and the callback blocks
+        bool repeat;
+        // kAlive until removed (then a tombstone until the sweep); kRunning while the node is
+        // in the running scene (kept in step by setRunning). It may fire when both are set.
+        uint8_t state;
+    };
+    static constexpr uint8_t kAlive = 1;
+    static constexpr uint8_t kRunning = 2;
+    static constexpr uint8_t kReady = kAlive | kRunning;
+    static_assert(sizeof(Due) <= 64, "a timer's frame data fits one cache line");
+
+    // Who owns a timer and under which key; indexed by slot.
+    struct Slot {
+        Node* target = nullptr;  // null while the slot is free or a tombstone
+        std::string key;
+        uint32_t pos = 0;  // index of the timer's record in due_
+    };
+
+    static constexpr uint32_t kBlockBits = 8;
+    static constexpr uint32_t kBlockSize = 1u << kBlockBits;
+
+    TimerCallback& callback(uint32_t slot) {
+        return blocks_[slot >> kBlockBits][slot & (kBlockSize - 1)];
+    }
+    uint32_t takeSlot();
+    void kill(uint32_t slot);
     void sweep();
 
-    std::vector<std::unique_ptr<TimerEntry>> order_;
-    std::vector<std::unique_ptr<TimerEntry>> free_;  // swept entries kept for reuse
+    std::vector<Due> due_;
+    std::vector<Slot> slots_;
+    // Callbacks by slot, kBlockSize to a block; a block never moves once made.
+    std::vector<std::unique_ptr<TimerCallback[]>> blocks_;
+    std::vector<uint32_t> freeSlots_;  // slots swept out, for reuse
+    std::vector<uint32_t> released_;   // slots of the current sweep (kept for its capacity)
     size_t dead_ = 0;
 };
 

@@ -31,6 +31,11 @@ std::unique_ptr<Label> Label::createWithTTF(const std::string& text, const std::
     auto label = std::make_unique<Label>();
     label->text_ = text;
     label->font_ = fontFile;
+    if (!fontFile.empty()) {
+        // Resolved as the label is made, as a sprite's image is: a missing or refused font is
+        // logged then, not whenever something first draws the label.
+        static_cast<void>(AssetPack::getInstance()->find(fontFile));
+    }
     label->fontSize_ = std::isfinite(fontSize) ? std::max(0.0f, fontSize) : 0.0f;
     label->measure();
     return label;

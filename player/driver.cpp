@@ -277,11 +277,16 @@ void Driver::recordEnd(const std::string& scene) {
 
 void Driver::record(std::string_view type, std::initializer_list<Field> fields) {
     assert(fields.size() <= kMaxEventFields);
-    std::array<Field, kMaxEventFields> sorted{};
+    const auto byKey = [](const Field& a, const Field& b) { return a.key < b.key; };
     const size_t n = std::min(fields.size(), kMaxEventFields);
+    // Most callers name their fields in order already: those are told as they are.
+    if (std::is_sorted(fields.begin(), fields.begin() + n, byKey)) {
+        tell(type, std::span<const Field>(fields.begin(), n));
+        return;
+    }
+    std::array<Field, kMaxEventFields> sorted;
     std::copy_n(fields.begin(), n, sorted.begin());
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n),
-              [](const Field& a, const Field& b) { return a.key < b.key; });
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n), byKey);
     tell(type, std::span<const Field>(sorted.data(), n));
 }
 

@@ -61,6 +61,13 @@ bool PlaySession::start(std::string* error) {
             return false;
         }
     }
+    if (!options_.moviePath.empty()) {
+        const std::string clash = outputClash(options_.moviePath, options_, true);
+        if (!clash.empty()) {
+            *error = "refusing to write the movie " + options_.moviePath + ": " + clash;
+            return false;
+        }
+    }
     const bool opened = options_.tracePath.empty()
                             ? trace_.openInside(options_.outDir, "trace.jsonl", error)
                             : trace_.open(trace, error);

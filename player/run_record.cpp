@@ -74,18 +74,20 @@ void RunRecorder::event(const Event& e, std::string_view traceLine) {
     if (traceLine.empty()) {
         text_.clear();
         appendTraceLine(text_, e);
-    } else {
-        text_.assign(traceLine);
+        traceLine = text_;
     }
     lastT_ = e.t;
     const double t = now();
     StepRecord& step = current();
     step.endT = t;
     ++step.eventCount;
-    // An event like one already kept allocates nothing: its text goes into a reused buffer.
+    // Events fold on the line from "type" on (the folded text without its opening brace), read
+    // in place: an event like one already kept copies and allocates nothing.
     const std::string_view type = e.type;
-    const std::string_view text = foldedText(text_);
-    const auto found = folded_.find(text);
+    const size_t typeAt = traceLine.find("\"type\":");
+    const std::string_view key =
+        typeAt == std::string_view::npos ? traceLine : traceLine.substr(typeAt);
+    const auto found = folded_.find(key);
     if (found != folded_.end() && step.events[found->second].lastFrame != e.frame) {
         FoldedEvent& f = step.events[found->second];
         ++f.count;
@@ -95,9 +97,15 @@ void RunRecorder::event(const Event& e, std::string_view traceLine) {
         if (found != folded_.end()) {
             found->second = step.events.size();
         } else {
-            folded_.emplace(std::string(text), step.events.size());
+            folded_.emplace(std::string(key), step.events.size());
         }
-        step.events.push_back({std::string(type), std::string(text), 1, t, t, e.frame, e.frame});
+        std::string text;
+        if (typeAt != std::string_view::npos && typeAt != 0) {
+            text.reserve(key.size() + 1);
+            text.push_back('{');
+        }
+        text.append(key);
+        step.events.push_back({std::string(type), std::move(text), 1, t, t, e.frame, e.frame});
     } else {
         ++step.droppedKinds;
     }

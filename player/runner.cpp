@@ -828,6 +828,12 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
             return cannotStart("refusing to write the trace " + result.tracePath + ": " + clash);
         }
     }
+    if (!options.moviePath.empty()) {
+        const std::string clash = outputClash(options.moviePath, options, true);
+        if (!clash.empty()) {
+            return cannotStart("refusing to write the movie " + options.moviePath + ": " + clash);
+        }
+    }
     TraceWriter trace;
     std::string error;
     const bool opened = options.tracePath.empty()

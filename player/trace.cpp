@@ -119,24 +119,38 @@ void appendEscapedAscii(std::string& out, std::string_view s) {
     }
 }
 
+// What a byte asks of a JSON string: nothing, an escape, or the JSON library (above ASCII).
+enum : unsigned char { kPlain = 0, kEscape = 1, kWide = 2 };
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (size_t c = 0; c < kinds.size(); ++c) {
+        kinds[c] = c >= 0x80 ? kWide : c < 0x20 || c == '"' || c == '\\' ? kEscape : kPlain;
+    }
+    return kinds;
+}();
+
 void appendString(std::string& out, std::string_view s) {
-    bool plain = true;
+    unsigned kinds = kPlain;
     for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80) {
-            // Other scripts and bytes that are not UTF-8 (replaced) go through the JSON library.
-            out += nlohmann::json(std::string(s))
-                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            return;
-        }
-        plain = plain && u >= 0x20 && c != '"' && c != '\\';
+        kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    }
+    if ((kinds & kWide) != 0) {
+        // Other scripts and bytes that are not UTF-8 (replaced) go through the JSON library.
+        out += nlohmann::json(std::string(s))
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    if (kinds == kPlain) {
+        const size_t at = out.size();
+        out.resize(at + s.size() + 2);
+        char* to = out.data() + at;
+        to[0] = '"';
+        std::memcpy(to + 1, s.data(), s.size());
+        to[s.size() + 1] = '"';
+        return;
     }
     out += '"';
-    if (plain) {
-        out += s;
-    } else {
-        appendEscapedAscii(out, s);
-    }
+    appendEscapedAscii(out, s);
     out += '"';
 }
 
@@ -286,29 +300,41 @@ std::string_view TraceWriter::write(const Event& event) {
         headFrame_ = event.frame;
         headValid_ = true;
     }
-    line_.assign(head_);
-    appendBody(line_, event);
-    writeLine();
-    return std::string_view(line_).substr(0, line_.size() - 1);
+    if (pending_.size() >= kFlushAt) {
+        writePending();
+    }
+    const size_t start = pending_.size();
+    pending_ += head_;
+    appendBody(pending_, event);
+    pending_ += '\n';
+    return std::string_view(pending_).substr(start, pending_.size() - start - 1);
 }
 
 void TraceWriter::write(const TraceEvent& event) {
     if (file_ == nullptr) {
         return;
     }
-    line_ = traceLine(event);
-    writeLine();
+    if (pending_.size() >= kFlushAt) {
+        writePending();
+    }
+    pending_ += traceLine(event);
+    pending_ += '\n';
 }
 
-void TraceWriter::writeLine() {
-    line_ += '\n';
-    if (std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) {
+void TraceWriter::writePending() {
+    if (!pending_.empty() &&
+        std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
         failed_ = true;
     }
+    pending_.clear();
 }
 
 void TraceWriter::flush() {
-    if (file_ != nullptr && std::fflush(file_) != 0) {
+    if (file_ == nullptr) {
+        return;
+    }
+    writePending();
+    if (std::fflush(file_) != 0) {
         failed_ = true;
     }
 }
@@ -317,6 +343,7 @@ bool TraceWriter::close(std::string* error) {
     if (file_ == nullptr) {
         return !failed_;
     }
+    writePending();
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
         failed_ = true;
     }

@@ -60,8 +60,9 @@ public:
     bool open(const std::string& path, std::string* error);
     // Opens the trace file `name` inside the folder `dir`, following no link (player/text_file.h).
     bool openInside(const std::string& dir, const std::string& name, std::string* error);
-    // Writes the event's line at once, through one reused buffer. Returns the line (without its
-    // break), valid until the next write; empty when no file is open.
+    // Writes the event's line into the file's buffer, handed to the system in large pieces
+    // (and by flush and close). Returns the line (without its break), valid until the next write
+    // or flush; empty when no file is open.
     std::string_view write(const Event& event);
     void write(const TraceEvent& event);
     // Hands what is written so far to the system, so a process killed later loses none of it.
@@ -70,13 +71,15 @@ public:
     bool close(std::string* error);
 
 private:
-    void writeLine();
+    // Lines are gathered up to about this many bytes before they go to the file.
+    static constexpr size_t kFlushAt = size_t{256} << 10;
+    void writePending();
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool failed_ = false;
     std::string path_;
-    std::string line_;
-    std::string head_;  // {"t":..,"frame":.., of the frame last written
+    std::string pending_;  // lines not yet handed to the file
+    std::string head_;     // {"t":..,"frame":.., of the frame last written
     double headT_ = 0;
     uint64_t headFrame_ = 0;
     bool headValid_ = false;

@@ -2,8 +2,9 @@
 # The long runs at length (the test command runs them bounded): 1000 kills of the game while it
 # plays the unlock paths and saves, an hour of simulated random play on each activity and on the
 # front screens under AddressSanitizer + UBSan (the areas in parallel, SOAK_JOBS at once) and the
-# soak's reward thread under ThreadSanitizer, and every fuzz target for a while. Figures are
-# printed as "[kill]", "[soak]" and "[fuzz]" lines, with the wall time of each part.
+# soak's reward thread under ThreadSanitizer, the demo tour over every hostile asset folder, and
+# every fuzz target for a while. Figures are printed as "[kill]", "[soak]" and "[fuzz]" lines,
+# with the wall time of each part.
 # FUZZ_SECONDS=0 leaves the fuzzing out.
 #   KILLS=1000 SOAK_SECONDS=3600 TSAN_SOAK_SECONDS=360 SEED=1 SOAK_JOBS=4 FUZZ_SECONDS=300 \
 #     bash scripts/long.sh
@@ -27,6 +28,7 @@ for preset in asan tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs" --target soak_tests
 done
+cmake --build --preset asan -j"$jobs" --target player_tests
 
 # soak PRESET SECONDS: every area for SECONDS simulated seconds, SOAK_JOBS areas at once.
 soak() {
@@ -58,8 +60,11 @@ echo "=== kills took $((SECONDS - start)) s"
 start=$SECONDS
 echo "=== soak: $soak simulated seconds per area, seed $seed, $soak_jobs at once (asan)"
 soak asan "$soak" || status=1
-build/asan/tests/soak/soak_tests --gtest_filter='HostileAssets*' || status=1
 echo "=== soak took $((SECONDS - start)) s"
+
+echo "=== hostile asset folders: every row over the whole demo tour (asan)"
+VELLUMIRE_HOSTILE_ALL_ROWS=1 \
+  build/asan/tests/player/player_tests --gtest_filter='FullTour/HostileAssets.*' || status=1
 
 start=$SECONDS
 echo "=== soak under ThreadSanitizer: $tsan_soak simulated seconds per area"

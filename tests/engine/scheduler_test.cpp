@@ -1,6 +1,7 @@
 // Timers: deadlines on the virtual clock, once / repeating, keys, lifetimes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,87 @@ TEST_F(Timers, UnscheduleFromOwnCallbackAndOfLaterTimer) {
     EXPECT_EQ(own, 1);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(director()->getScheduler()->size(), 0u);
+}
+
+TEST_F(Timers, CallbackMaySchedulePastEveryBlockWhileItRuns) {
+    // Enough timers to move every array of the scheduler while the callback still runs and
+    // then reads its captures. The callback is small enough to sit inside its std::function,
+    // so a moved callback would be read from freed memory (the sanitizer builds see it).
+    constexpr int kMany = 2000;
+    struct Record {
+        std::vector<int> fired;
+        int spawned = 0;
+    } rec;
+    layer->scheduleOnce(
+        "spawn",
+        [this, &rec](float) {
+            for (int i = 0; i < kMany; ++i) {
+                Node* n = layer->add(Node::create());
+                n->scheduleOnce(
+                    "t", [&rec, i](float) { rec.fired.push_back(i); }, 0);
+            }
+            ++rec.spawned;
+        },
+        0);
+    frames(1);
+    EXPECT_EQ(rec.spawned, 1);
+    EXPECT_TRUE(rec.fired.empty()) << "scheduled during the frame: not before the next one";
+    EXPECT_EQ(director()->getScheduler()->size(), static_cast<size_t>(kMany));
+    frames(1);
+    ASSERT_EQ(rec.fired.size(), static_cast<size_t>(kMany));
+    for (int i = 0; i < kMany; ++i) {
+        ASSERT_EQ(rec.fired[static_cast<size_t>(i)], i) << "in the order scheduled";
+    }
+    EXPECT_EQ(director()->getScheduler()->size(), 0u);
+}
+
+TEST_F(Timers, NodeJoiningOrLeavingDuringTheTimerPassCountsAtOnce) {
+    // A callback early in the pass changes whether a later timer's node is running; the later
+    // timer follows the change in the same pass.
+    int joined = 0, left = 0;
+    auto loose = Node::create();
+    Node* leaving = layer->add(Node::create());
+    layer->scheduleOnce(
+        "move",
+        [&, raw = loose.get()](float) {
+            layer->addChild(std::move(loose));
+            leaving->removeFromParent();
+            EXPECT_TRUE(raw->isRunning());
+        },
+        0);
+    Node* joining = loose.get();
+    joining->schedule("r", [&](float) { ++joined; });
+    leaving->schedule("r", [&](float) { ++left; });
+    frames(1);
+    EXPECT_EQ(joined, 1);
+    EXPECT_EQ(left, 0);
+    frames(2);
+    EXPECT_EQ(joined, 3);
+    EXPECT_EQ(director()->getScheduler()->size(), 1u) << "the left node went with its timer";
+}
+
+TEST_F(Timers, ReusedStorageKeepsKeysApart) {
+    // Each frame the pending timer of a node unschedules itself and schedules its successor
+    // under a new key: the storage of removed timers is reused, and every lookup still sees
+    // only what is pending.
+    Node* n = layer->add(Node::create());
+    const auto keyOf = [](int g) { return "key number " + std::to_string(g) + " of many"; };
+    int generation = 0;
+    std::function<void(float)> step = [&](float) {
+        n->unschedule(keyOf(generation));
+        ++generation;
+        n->schedule(keyOf(generation), step);
+    };
+    n->schedule(keyOf(0), step);
+    layer->schedule("bystander", [](float) {});
+    frames(200);
+    EXPECT_EQ(generation, 200);
+    EXPECT_TRUE(n->isScheduled(keyOf(200)));
+    EXPECT_FALSE(n->isScheduled(keyOf(199)));
+    EXPECT_FALSE(n->isScheduled(keyOf(0)));
+    EXPECT_TRUE(layer->isScheduled("bystander"));
+    EXPECT_FALSE(layer->isScheduled(keyOf(200))) << "keys belong to their node";
+    EXPECT_EQ(director()->getScheduler()->size(), 2u);
 }
 
 TEST_F(Timers, RunInOrderScheduledAcrossNodes) {

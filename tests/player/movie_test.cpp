@@ -232,6 +232,29 @@ TEST_F(MovieTest, TheSameScriptGivesTheSameMovieAndTheSameTraceAsWithoutOne) {
     EXPECT_TRUE(without.moviePath.empty());
 }
 
+TEST_F(MovieTest, RefusedRealArtIsLoggedWhenTheGameAsksNotWhenAFrameIsDrawn) {
+    // A font that is no font: the description screen's label names it.
+    const fs::path art = dir_ / "art";
+    fs::create_directories(art / "fonts");
+    player_test::writeFile(art / "fonts/Marker Felt.ttf", "<html>a web page</html>");
+    constexpr const char* kScript = "goto Description_screen\nwait 0.5\n";
+    Options options;
+    options.assetsDir = art.string();
+    const RunResult without = run(kScript, "without", options);
+    ASSERT_EQ(without.exitCode, 0) << without.error;
+    options.moviePath = dir_ / "with.mp4";
+    const RunResult with = run(kScript, "with", options);
+    ASSERT_EQ(with.exitCode, 0) << with.error;
+    const std::string trace = player_test::readFile(without.tracePath);
+    EXPECT_TRUE(player_test::readFile(with.tracePath) == trace)
+        << "the movie changed the trace:\n"
+        << player_test::readFile(with.tracePath);
+    const std::string line = "cannot read real art fonts/Marker Felt.ttf";
+    const size_t first = trace.find(line);
+    ASSERT_NE(first, std::string::npos) << trace.substr(0, 2000);
+    EXPECT_EQ(trace.find(line, first + 1), std::string::npos) << "logged twice";
+}
+
 TEST_F(MovieTest, TimeTheGameDoesNotRunIsLeftOutAndARestartGoesOnFilming) {
     Options options;
     options.moviePath = dir_ / "m.mp4";
@@ -285,6 +308,23 @@ TEST_F(MovieTest, EachFrameShowsWhatAShotAtItsEndShows) {
     }
     EXPECT_EQ(bestFrame, 59);
     EXPECT_LT(best, 3.0) << "the movie's frame is far from the shot";
+}
+
+TEST_F(MovieTest, ALinkAtTheMovieOrAtItsWorkingFileIsReplacedNotWrittenThrough) {
+    const std::string victim = dir_ / "victim.txt";
+    player_test::writeFile(victim, "precious");
+    fs::create_directories(dir_ / "out");
+    Options options;
+    options.moviePath = dir_ / "out/m.mp4";
+    fs::create_symlink(victim, options.moviePath);
+    fs::create_symlink(victim, dir_ / "out/.m.mp4.part");
+    const RunResult r = run(kShortScript, "out", options);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(player_test::readFile(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(options.moviePath));
+    EXPECT_EQ(probe(options.moviePath).frames, kShortScriptFrames / 2);
+    EXPECT_FALSE(fs::exists(dir_ / "out/.m.mp4.part"));
+    EXPECT_FALSE(fs::is_symlink(dir_ / "out/.m.mp4.part"));
 }
 
 TEST_F(MovieTest, AMissingEncoderIsAClearErrorAndLeavesNothing) {

@@ -111,6 +111,21 @@ TEST_F(OutputSafetyTest, OutputsThatWouldOverwriteTheStoreOrTheTraceAreRefused) 
          2},
         {"shot is the store", "launch\nshot s.png\n", {}, out_ + "/s.png", 1},
         {"dump is the trace", "launch\ndump t.json\n", {"--trace", out_ + "/t.json"}, store, 1},
+        {"movie is the store",
+         "launch\n",
+         {"--movie", dir_ / "keep/s.mp4"},
+         dir_ / "keep/s.mp4",
+         2},
+        {"movie is the store through a link",
+         "launch\n",
+         {"--movie", dir_ / "link/s.mp4"},
+         dir_ / "keep/s.mp4",
+         2},
+        {"movie is the trace",
+         "launch\n",
+         {"--trace", out_ + "/t.mp4", "--movie", out_ + "/t.mp4"},
+         store,
+         2},
     };
     fs::create_directories(dir_ / "keep");
     fs::create_directory_symlink(dir_ / "keep", dir_ / "link");
@@ -131,6 +146,15 @@ TEST_F(OutputSafetyTest, OutputsThatWouldOverwriteTheStoreOrTheTraceAreRefused) 
         EXPECT_NE(err.str().find("refusing to write"), std::string::npos) << err.str();
         EXPECT_NE(readFile(c.store).find("bool tail true"), std::string::npos);
     }
+    // The demo tour's own movie, DIR/tour.mp4, named as the store.
+    const std::string tourStore = out_ + "/tour.mp4";
+    ASSERT_EQ(run("store-int temp 1\nstore-bool tail true\nlaunch\n", {"--store", tourStore}), 0)
+        << err.str();
+    err.str("");
+    EXPECT_EQ(runCli({"--out", out_, "--store", tourStore}, {out, err, false}), 2);
+    EXPECT_NE(err.str().find("refusing to write the movie " + tourStore), std::string::npos)
+        << err.str();
+    EXPECT_NE(readFile(tourStore).find("bool tail true"), std::string::npos);
 }
 
 // Runs the real program under a file-size limit of `kilobytes`; its exit status, or -1 when a

@@ -148,6 +148,41 @@ TEST(TraceWriter, WritesOneLinePerEventAndReportsAnUnwritablePath) {
     EXPECT_NE(error.find(bad), std::string::npos) << error;
 }
 
+TEST(TraceWriter, LinesPastItsBufferComeOutWholeAndInOrderAndFlushHandsOverAll) {
+    player_test::TempDir dir;
+    const std::string path = dir / "trace.jsonl";
+    TraceWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(path, &error)) << error;
+    std::string expected;
+    // Far more than the writer gathers before it writes, streamed and kept events mixed, each
+    // frame's head shared by several events.
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = "line " + std::to_string(i) + std::string(i % 97, 'x');
+        const Field fields[] = {{"tag", "vellumire"}, {"text", text}};
+        Event e;
+        e.t = i / 60.0;
+        e.frame = static_cast<uint64_t>(i / 3);
+        e.type = "log";
+        e.fields = fields;
+        const std::string line(writer.write(e));
+        EXPECT_EQ(line, traceLine(e));
+        expected += line + "\n";
+        if (i % 1000 == 999) {
+            const TraceEvent kept = event(i, i, {{"type", "music_pause"}});
+            writer.write(kept);
+            expected += traceLine(kept) + "\n";
+        }
+        if (i == 12345) {
+            writer.flush();
+            EXPECT_EQ(player_test::readFile(path), expected) << "flush left lines behind";
+        }
+    }
+    ASSERT_TRUE(writer.close(&error)) << error;
+    EXPECT_GT(expected.size(), size_t{1} << 20);
+    EXPECT_TRUE(player_test::readFile(path) == expected);
+}
+
 TEST(TraceWriter, AFailedWriteIsReportedAtClose) {
     TraceWriter writer;
     std::string error;

@@ -1,5 +1,7 @@
 // A folder of real art overriding the placeholder pack name by name, and never letting a name
 // reach outside the folder.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -48,7 +50,7 @@ protected:
         writeFile((art_ / "extra.png").string(), services_test::makePng(7, 8));
         writeFile((art_ / "main_bg.png").string(), "this is no PNG at all, not even close...");
         writeFile((art_ / "click.mp3").string(), "ID3");
-        writeFile((art_ / "fonts/Marker Felt.ttf").string(), "font");
+        writeFile((art_ / "fonts/Marker Felt.ttf").string(), std::string("\0\1\0\0glyphs", 10));
         writeFile((art_ / "like.plist").string(), kPlist);
         writeFile((art_ / "dress.plist").string(), "<plist><dict><key>duration</key>");
         writeFile((root_.path() / "secret.png").string(), services_test::makePng(999, 999));
@@ -113,7 +115,7 @@ TEST_F(AssetOverrideTest, AHugeImageIsRefusedWithALogLineAndThePlaceholderIsUsed
         return png;
     };
     writeFile((art_ / "main_bg.png").string(), header(23000, 23000));
-    writeFile((art_ / "extra.png").string(), header(1, engine::kMaxImageSide));
+    writeFile((art_ / "extra.png").string(), services_test::makePng(1, engine::kMaxImageSide));
     std::string error;
     ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
     LogCapture log;
@@ -130,11 +132,43 @@ TEST_F(AssetOverrideTest, AHugeImageIsRefusedWithALogLineAndThePlaceholderIsUsed
     EXPECT_EQ(extra->size, Size(1, static_cast<float>(engine::kMaxImageSide)));
 }
 
-TEST_F(AssetOverrideTest, SoundsAndFontsOnlyHaveToExist) {
+TEST_F(AssetOverrideTest, SoundsOnlyHaveToExistAndFontsMustStartAsOne) {
     EXPECT_EQ(pack()->find("click.mp3")->realPath, (art_ / "click.mp3").string());
     EXPECT_EQ(pack()->find("fonts/Marker Felt.ttf")->kind, AssetKind::Font);
     EXPECT_FALSE(pack()->find("fonts/Marker Felt.ttf")->realPath.empty());
     EXPECT_TRUE(pack()->find("tap_sound.mp3")->realPath.empty());
+
+    writeFile((art_ / "fonts/Marker Felt.ttf").string(), "<html>not a font</html>");
+    std::string error;
+    ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
+    LogCapture log;
+    const engine::AssetInfo* font = pack()->find("fonts/Marker Felt.ttf");
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->realPath.empty()) << "the fallback font is used";
+    pack()->find("fonts/Marker Felt.ttf");
+    ASSERT_EQ(log.countTag("assets"), 1);
+    EXPECT_NE(log.lines()[0].text.find("not a TrueType or OpenType font"), std::string::npos)
+        << log.lines()[0].text;
+}
+
+TEST_F(AssetOverrideTest, AFolderOrFifoAtANameIsLoggedOnceNeverOpened) {
+    fs::remove(art_ / "Level-1.png");
+    fs::create_directory(art_ / "Level-1.png");
+    fs::remove(art_ / "like.plist");
+    ASSERT_EQ(::mkfifo((art_ / "like.plist").c_str(), 0600), 0);
+    std::string error;
+    ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
+    LogCapture log;
+    for (const char* name : {"Level-1.png", "like.plist"}) {
+        SCOPED_TRACE(name);
+        const engine::AssetInfo* info = pack()->find(name);
+        ASSERT_NE(info, nullptr) << "the placeholder";
+        EXPECT_TRUE(info->realPath.empty());
+        pack()->find(name);
+    }
+    ASSERT_EQ(log.countTag("assets"), 2);
+    EXPECT_NE(log.lines()[1].text.find("like.plist (not a regular file)"), std::string::npos)
+        << log.lines()[1].text;
 }
 
 TEST_F(AssetOverrideTest, RealParticleDefinitionIsReadAndAnUnreadableOneCannotLoad) {
@@ -157,7 +191,9 @@ TEST_F(AssetOverrideTest, RealParticleDefinitionIsReadAndAnUnreadableOneCannotLo
     LogCapture log;
     EXPECT_EQ(pack()->find("dress.plist"), nullptr);
     EXPECT_EQ(pack()->find("dress.plist"), nullptr);
-    EXPECT_EQ(log.countTag("assets"), 2);  // why it cannot load, then the miss, each once
+    ASSERT_EQ(log.countTag("assets"), 1);  // why it cannot load, once
+    EXPECT_EQ(log.lines()[0].text.rfind("cannot load particle definition dress.plist (", 0), 0u)
+        << log.lines()[0].text;
 }
 
 TEST_F(AssetOverrideTest, NamesNeverReachOutsideTheFolder) {

@@ -1,8 +1,15 @@
 // Log lines, the random source and the observer hook.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/log.h"
+#include "engine/log_format.h"
 #include "engine/observer.h"
 #include "engine/random.h"
 #include "test_support.h"
@@ -25,6 +32,92 @@ TEST(LogTest, FormatsLinesOfAnyLengthWhole) {
     EXPECT_EQ(lines[1].text, longText + "|7");
     EXPECT_EQ(lines[2].text, "");
     EXPECT_EQ(lines[3].text, "100%");
+}
+
+// The line as formatLogText writes it (into a buffer reused from call to call) and as vsnprintf
+// writes it.
+struct Both {
+    std::string ours, libc;
+};
+Both formatBoth(const char* format, ...) __attribute__((format(printf, 1, 2)));
+Both formatBoth(const char* format, ...) {
+    static std::string reused = "left over from an earlier line";
+    va_list args;
+    va_start(args, format);
+    const std::string_view ours = engine::formatLogText(reused, format, args);
+    va_end(args);
+    va_start(args, format);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    Both out{std::string(ours), std::string(static_cast<size_t>(std::max(n, 0)) + 1, '\0')};
+    va_start(args, format);
+    std::vsnprintf(out.libc.data(), out.libc.size(), format, args);
+    va_end(args);
+    out.libc.pop_back();
+    return out;
+}
+
+TEST(LogTest, LinesAreWrittenExactlyAsPrintfWritesThem) {
+    // Numbers around the rounding of the sixth decimal, exact ties (to even), signs, the
+    // largest, smallest and special values.
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  2.5,
+                                  0.0078125,
+                                  -0.0078125,
+                                  0.0234375,
+                                  1e-7,
+                                  -1e-9,
+                                  4.9999995,
+                                  0.0000005,
+                                  123.4565,
+                                  1e9 + 0.1,
+                                  1e14,
+                                  9.99e14,
+                                  1e15,
+                                  1e20,
+                                  1e300,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::nan("")};
+    std::mt19937_64 bits(7);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t b = bits();
+        // Random mantissas over exponents from 2^-30 to 2^60, both signs; and random floats.
+        const double m = static_cast<double>(b >> 11) / 9007199254740992.0;
+        values.push_back((b & 1 ? -1 : 1) * std::ldexp(1 + m, static_cast<int>(b % 91) - 30));
+        values.push_back(static_cast<double>(static_cast<float>(m * 2048)));
+    }
+    for (const double v : values) {
+        const Both f = formatBoth("Get Scale Height %f", v);
+        ASSERT_EQ(f.ours, f.libc) << "value " << std::hexfloat << v;
+    }
+
+    const char* nothing = "";
+    const Both cases[] = {
+        formatBoth("%d %i %d %d", 0, -7, std::numeric_limits<int>::min(),
+                   std::numeric_limits<int>::max()),
+        formatBoth("%u %u|%ld %li %lu", 0U, std::numeric_limits<unsigned>::max(),
+                   std::numeric_limits<long>::min(), 42L,
+                   std::numeric_limits<unsigned long>::max()),
+        formatBoth("%s:%s:%c%c%%", "texts", nothing, 'x', '%'),
+        formatBoth("no conversion at all"),
+        formatBoth("%s", nothing),
+        formatBoth("%f%f", 1.5, -2.25),
+        // Flags, widths, precisions and other conversions: written by vsnprintf.
+        formatBoth("%5.2f|%-4d|%x|%g|%e|%lld|%03d|%+d|%.1s", 3.14159, 7, 255U, 0.1, 1e10, 9LL, 5, 5,
+                   "ab"),
+        formatBoth("%s %f %d", std::string(5000, 'y').c_str(), 0.25, 3),
+    };
+    for (const Both& f : cases) {
+        EXPECT_EQ(f.ours, f.libc);
+    }
 }
 
 TEST(LogTest, WithoutASinkLinesGoToStandardError) {

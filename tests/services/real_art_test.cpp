@@ -27,18 +27,36 @@ TEST(PngSizeTest, ReadsTheHeaderOfARealPng) {
     EXPECT_EQ(size, engine::Size(123, 45));
 }
 
-TEST(PngSizeTest, RefusesWhatIsNotAWholePngHeader) {
+TEST(PngSizeTest, RefusesWhatIsNotAWholePng) {
     services_test::TempDir dir;
     const std::string good = services_test::makePng(8, 9);
     std::string badCrc = good;
     badCrc[20] ^= 1;  // a bit of the height, so the chunk's CRC no longer matches
     std::string zeroWidth = services_test::makePng(0, 9);
+    std::string badData = good;
+    badData[good.size() - 20] ^= 1;  // a pixel byte of the IDAT chunk
+    std::string noData("\x89PNG\r\n\x1a\n", 8);
+    noData += good.substr(8, 25);  // the IHDR chunk
+    services_test::putChunk(&noData, "IEND", "");
+    std::string badZlib = good.substr(0, 33);
+    services_test::putChunk(&badZlib, "IDAT", "garbage, not a zlib stream");  // a good CRC
+    services_test::putChunk(&badZlib, "IEND", "");
+    std::string hugeChunk = good.substr(0, 33);
+    services_test::putBigEndian32(&hugeChunk, 0x7FFFFFF0u);  // claims 2 GB of data, holds none
+    hugeChunk += "IDAT";
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
         {"text", "just some text that is long enough to be read as a header....."},
         {"cut header", good.substr(0, 20)},
         {"damaged IHDR", badCrc},
         {"zero width", zeroWidth},
+        {"header only", good.substr(0, 33)},
+        {"cut in the image data", good.substr(0, good.size() - 30)},
+        {"no IEND", good.substr(0, good.size() - 12)},
+        {"damaged image data", badData},
+        {"no image data", noData},
+        {"image data that is no zlib stream", badZlib},
+        {"a chunk longer than the file", hugeChunk},
     };
     for (const auto& [what, bytes] : cases) {
         const std::string path = dir.file(std::string(what) + ".png");
