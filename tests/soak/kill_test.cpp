@@ -1,11 +1,11 @@
 // The kill test: a child process plays the unlock paths of the real game (locked makeup and
-// dress-up items and rewards, the rate gate, the language popup) on a settings file and is
-// killed with SIGKILL at a random moment, again and again. After every kill the file loads with
-// no damage, holds exactly what was flushed last or what was being flushed, and gives back no
-// unlock; temporary files left by the kill are gone after the next load. Once everything is
-// unlocked the store starts over as on a new device, so that unlock writes go on being killed.
-// The run fails when no unlock of either activity survived, so the paths cannot drop out
-// unnoticed. VELLUMIRE_KILLS sets the number of kills.
+// dress-up items and rewards, the rate gate, the language popup) on a settings file, a monkey
+// heading for them, and is killed with SIGKILL at a random moment, again and again. After every
+// kill the file loads with no damage, holds exactly what was flushed last or what was being
+// flushed, and gives back no unlock; temporary files left by the kill are gone after the next
+// load. Once everything is unlocked the store starts over as on a new device, so that unlock
+// writes go on being killed. The run fails when no unlock of either activity survived, so the
+// paths cannot drop out unnoticed. VELLUMIRE_KILLS sets the number of kills.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -144,7 +144,7 @@ std::string nextHome(const Snapshot& s, std::mt19937& rng) {
             }
         }
     });
-    // Mostly heading for the unlocks, rarely leaving a screen before it is reached.
+    // Mostly heading for the unlocks, with random play in between, on its home screen.
     Weights w;
     w.lure = 40;
     w.tapNode = 8;
