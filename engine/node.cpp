@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/action_manager.h"
 #include "engine/director.h"
@@ -43,6 +45,14 @@ CosSin cosSin(float degrees) {
 }
 
 }  // namespace
+
+// The lists of children by tag. The entry of the last child to leave a tag is kept aside and
+// reused for the next tag, so that a child changing tags (or draw order) allocates nothing.
+struct Node::TagIndex {
+    using Map = std::unordered_map<int, std::vector<Node*>>;
+    Map lists;
+    Map::node_type spare;
+};
 
 Node::Node() = default;
 
@@ -140,9 +150,18 @@ void Node::indexTag(Node* child) {
         return;
     }
     if (tags_ == nullptr) {
-        tags_ = std::make_unique<std::unordered_map<int, std::vector<Node*>>>();
+        tags_ = std::make_unique<TagIndex>();
     }
-    auto& list = (*tags_)[child->tag_];
+    auto found = tags_->lists.find(child->tag_);
+    if (found == tags_->lists.end()) {
+        if (tags_->spare.empty()) {
+            found = tags_->lists.try_emplace(child->tag_).first;
+        } else {
+            tags_->spare.key() = child->tag_;
+            found = tags_->lists.insert(std::move(tags_->spare)).position;
+        }
+    }
+    std::vector<Node*>& list = found->second;
     auto at = std::upper_bound(list.begin(), list.end(), child, [](const Node* a, const Node* b) {
         return a->arrival_ < b->arrival_;
     });
@@ -153,13 +172,13 @@ void Node::unindexTag(Node* child) {
     if (child->tag_ == kNoTag || tags_ == nullptr) {
         return;
     }
-    auto it = tags_->find(child->tag_);
-    if (it == tags_->end()) {
+    auto it = tags_->lists.find(child->tag_);
+    if (it == tags_->lists.end()) {
         return;
     }
     std::erase(it->second, child);
     if (it->second.empty()) {
-        tags_->erase(it);
+        tags_->spare = tags_->lists.extract(it);
     }
 }
 
@@ -167,8 +186,8 @@ Node* Node::getChildByTag(int tag) const {
     if (tag == kNoTag || tags_ == nullptr) {
         return nullptr;
     }
-    auto it = tags_->find(tag);
-    return it == tags_->end() ? nullptr : it->second.front();
+    auto it = tags_->lists.find(tag);
+    return it == tags_->lists.end() ? nullptr : it->second.front();
 }
 
 std::unique_ptr<Node> Node::detachChild(Node* child) {

@@ -170,6 +170,7 @@ private:
     mutable bool transformDirty_ = true;
     bool visible_ = true;
     uint8_t opacity_ = 255;
+    uint64_t moveClaim_ = 0;  // start stamp of the latest moveTo (see Action)
 
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
@@ -187,9 +188,9 @@ private:
     mutable AffineTransform toParent_;
 
     // Children by tag, each list in order of adding; made on the first tagged child.
-    std::unique_ptr<std::unordered_map<int, std::vector<Node*>>> tags_;
+    struct TagIndex;
+    std::unique_ptr<TagIndex> tags_;
     std::vector<Action*> actions_;  // running actions (kept by the action manager)
-    uint64_t moveClaim_ = 0;        // start stamp of the latest moveTo (see Action)
     std::vector<uint32_t> timers_;  // slots of the pending timers (kept by the scheduler)
     int listenerCount_ = 0;         // event listeners registered for this node
 };

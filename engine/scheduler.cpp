@@ -1,6 +1,7 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/clock.h"
 #include "engine/invariant.h"
@@ -33,29 +34,41 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn,
     if (isScheduled(target, key)) {
         return;
     }
+    if (frame != newestFrame_) {
+        newestFrame_ = frame;
+        newestStart_ = due_.size();
+    }
     const uint32_t slot = takeSlot();
     Slot& s = slots_[slot];
     s.target = target;
     s.key = key;
     s.pos = static_cast<uint32_t>(due_.size());
     callback(slot) = std::move(fn);
-    due_.push_back(Due{
+    Due& t = due_.emplace_back(Due{
+        .fireAt = 0,
         .deadline = clock + std::max(0.0, delay),
         .interval = std::max(0.0, interval),
         .lastFired = clock,
-        .notBefore = frame + 1,
         .fn = &callback(slot),
         .slot = slot,
         .repeat = repeat,
         .state = static_cast<uint8_t>(target->isRunning() ? kReady : kAlive),
     });
+    refreshFireAt(t);
     target->timers_.push_back(slot);
+}
+
+void Scheduler::refreshFireAt(Due& t) {
+    t.fireAt =
+        t.state == kReady ? t.deadline - kTimeTolerance : std::numeric_limits<double>::infinity();
 }
 
 void Scheduler::kill(uint32_t slot) {
     Slot& s = slots_[slot];
     eraseExpected(s.target->timers_, slot);
-    due_[s.pos].state &= static_cast<uint8_t>(~kAlive);
+    Due& t = due_[s.pos];
+    t.state &= static_cast<uint8_t>(~kAlive);
+    refreshFireAt(t);
     s.target = nullptr;
     ++dead_;
 }
@@ -91,26 +104,32 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 
 void Scheduler::setRunning(const Node* target, bool running) {
     for (const uint32_t slot : target->timers_) {
-        uint8_t& state = due_[slots_[slot].pos].state;
-        state = static_cast<uint8_t>(running ? state | kRunning : state & ~kRunning);
+        Due& t = due_[slots_[slot].pos];
+        t.state = static_cast<uint8_t>(running ? t.state | kRunning : t.state & ~kRunning);
+        refreshFireAt(t);
     }
 }
 
 void Scheduler::update(double clock, uint64_t frame) {
-    // Timers added by callbacks land past `n` and wait for a later frame. A callback may grow
-    // due_ and slots_, so nothing of them is held across a call; the callback blocks stay put.
-    const size_t n = due_.size();
+    if (frame <= lastUpdate_ && lastUpdate_ != 0) {
+        return;
+    }
+    lastUpdate_ = frame;
+    // Timers scheduled in this frame (before the pass, or by its callbacks: they land past `n`)
+    // wait for a later frame. A callback may grow due_ and slots_, so nothing of them is held
+    // across a call; the callback blocks stay put.
+    const size_t n = newestFrame_ == frame ? newestStart_ : due_.size();
     for (size_t i = 0; i < n; ++i) {
         Due& t = due_[i];
-        if (t.state != kReady || frame < t.notBefore || clock < t.deadline - kTimeTolerance) {
+        if (clock < t.fireAt) {
             continue;
         }
         const auto sinceLast = static_cast<float>(clock - t.lastFired);
         t.lastFired = clock;
-        t.notBefore = frame + 1;
         TimerCallback& fn = *t.fn;
         if (t.repeat) {
             t.deadline += t.interval;
+            t.fireAt = t.deadline - kTimeTolerance;
         } else {
             // Gone before the callback runs, so the callback may schedule the same key again.
             kill(t.slot);
@@ -125,6 +144,8 @@ void Scheduler::sweep() {
     if (dead_ == 0) {
         return;
     }
+    // Runs at the end of a frame's pass: newestStart_ is read again only by a pass of a later
+    // frame, after a schedule() of that frame has set it anew, so it needs no remapping.
     size_t kept = 0;
     for (size_t i = 0; i < due_.size(); ++i) {
         if ((due_[i].state & kAlive) == 0) {
@@ -162,6 +183,9 @@ void Scheduler::clear() {
     freeSlots_.clear();
     released_.clear();
     dead_ = 0;
+    newestFrame_ = 0;
+    newestStart_ = 0;
+    lastUpdate_ = 0;
 }
 
 }  // namespace engine

@@ -8,12 +8,14 @@
 // deadlines stay where they are. Removed timers are left as tombstones and swept out once per
 // frame, so a callback may unschedule itself (or anything else) safely.
 //
-// Storage: what a frame reads of every timer (deadline, interval, the frame it may fire on,
-// its flags and a copy of its node's running flag) sits in one dense array of small records in
-// scheduling order. The callbacks live apart, in blocks that never move, so that a callback may
-// schedule new timers (and the arrays may grow) while it runs. The node and key of each timer
-// are kept in a third table, read only by schedule, unschedule and isScheduled, which look at
-// the node's own timers only. A removed timer's storage is reused after the next sweep.
+// Storage: what a frame reads of every timer (the clock at which it may fire, already infinite
+// for a removed timer or one whose node is outside the running scene, its deadline and interval)
+// sits in one dense array of small records in scheduling order. The callbacks live apart, in
+// blocks that never move, so that a callback may schedule new timers (and the arrays may grow)
+// while it runs. The node and key of each timer are kept in a third table, read only by
+// schedule, unschedule and isScheduled, which look at the node's own timers only. A removed
+// timer's storage is reused after the next sweep. update() runs once per frame, with the frame
+// count growing by one each time (the director's step).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,12 +52,14 @@ public:
 private:
     // What the frame reads of one timer; one record per timer in scheduling order.
     struct Due {
+        // deadline - kTimeTolerance while the timer may fire (pending, node running), else
+        // infinity: the frame's test of a timer is one comparison.
+        double fireAt;
         double deadline;
         double interval;
-        double lastFired;    // clock when it last fired (or was scheduled)
-        uint64_t notBefore;  // first frame on which it may fire
-        TimerCallback* fn;   // in a callback block: it does not move
-        uint32_t slot;       // index into slots_ and the callback blocks
+        double lastFired;   // clock when it last fired (or was scheduled)
+        TimerCallback* fn;  // in a callback block: it does not move
+        uint32_t slot;      // index into slots_ and the callback blocks
         bool repeat;
         // kAlive until removed (then a tombstone until the sweep); kRunning while the node is
         // in the running scene (kept in step by setRunning). It may fire when both are set.
@@ -65,6 +69,7 @@ private:
     static constexpr uint8_t kRunning = 2;
     static constexpr uint8_t kReady = kAlive | kRunning;
     static_assert(sizeof(Due) <= 64, "a timer's frame data fits one cache line");
+    static void refreshFireAt(Due& t);
 
     // Who owns a timer and under which key; indexed by slot.
     struct Slot {
@@ -90,6 +95,12 @@ private:
     std::vector<uint32_t> freeSlots_;  // slots swept out, for reuse
     std::vector<uint32_t> released_;   // slots of the current sweep (kept for its capacity)
     size_t dead_ = 0;
+    // A timer waits for the frame after the one it was scheduled in. Those scheduled in frame
+    // `newestFrame_` are due_[newestStart_] onwards (due_ is in scheduling order and frames only
+    // grow), so a frame's pass stops before them when they belong to its own frame.
+    uint64_t newestFrame_ = 0;
+    size_t newestStart_ = 0;
+    uint64_t lastUpdate_ = 0;  // frame of the last pass: a frame runs its timers once
 };
 
 }  // namespace engine

@@ -139,21 +139,12 @@ std::unique_ptr<MovieEncoder> MovieEncoder::start(const MovieEncoderSettings& se
 
 std::vector<std::string> MovieEncoder::arguments(const std::string& program) const {
     std::vector<std::string> a = {
-        program,
-        "-hide_banner",
-        "-loglevel",
-        "error",
-        "-y",
-        "-f",
-        "rawvideo",
-        "-pix_fmt",
-        rawPixelFormat(),
-        "-video_size",
-        std::to_string(settings_.width) + "x" + std::to_string(settings_.height),
-        "-framerate",
-        std::to_string(settings_.fps),
-        "-i",
-        "pipe:0"};
+        program, "-hide_banner", "-loglevel", "error",
+        // A write that fails (a file-size limit, say) must end the program with a failure: without
+        // this it can report the error and still exit 0, leaving a cut movie.
+        "-xerror", "-y", "-f", "rawvideo", "-pix_fmt", rawPixelFormat(), "-video_size",
+        std::to_string(settings_.width) + "x" + std::to_string(settings_.height), "-framerate",
+        std::to_string(settings_.fps), "-i", "pipe:0"};
     if (settings_.width % 2 != 0 || settings_.height % 2 != 0) {
         // 4:2:0 needs even sizes: one black column or row more.
         a.insert(a.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
@@ -304,7 +295,11 @@ bool MovieEncoder::finish(std::string* error) {
     closeFd(&socket_);
     const int status = pid_ > 0 ? reap(pid_) : -1;
     pid_ = -1;
-    const bool encoded = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // At this log level the program only speaks of errors: any word from it is a failure, even
+    // with exit status 0.
+    const std::string said = encoderMessage();
+    const bool encoded =
+        status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.empty();
     std::error_code ec;
     std::string why;
     if (encoded && !failed_) {
@@ -314,7 +309,7 @@ bool MovieEncoder::finish(std::string* error) {
         }
         why = "cannot put it in place: " + ec.message();
     } else {
-        why = encoderMessage();
+        why = said;
         if (why.empty() && failed_) {
             why = std::string("the encoder stopped taking frames (") + std::strerror(writeErrno_) +
                   ")";

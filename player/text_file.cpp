@@ -197,6 +197,11 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
                 reason = "not a regular file";
                 ::close(fd);
                 fd = -1;
+            } else if (st.st_nlink > 1) {
+                // Another name of the same file, maybe outside the folder: writing would reach it.
+                reason = parts.back() + " has other names (hard links), which would be written too";
+                ::close(fd);
+                fd = -1;
             } else if (::ftruncate(fd, 0) != 0 ||
                        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
                 reason = std::strerror(errno);

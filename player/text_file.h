@@ -24,9 +24,9 @@ namespace player {
                                  const std::string& what, std::string* error);
 
 // Opens the file `name` inside `dir` for a stream of writes, creating or truncating it, with the
-// same rules for links as writeFileInside (a link at the file is refused); a FIFO or other
-// special file is refused without blocking. Returns the descriptor, or -1 with *error set to
-// "cannot write <what><dir>/<name>: <reason>".
+// same rules for links as writeFileInside (a link at the file is refused, a symbolic one or a
+// hard one); a FIFO or other special file is refused without blocking. Returns the descriptor, or
+// -1 with *error set to "cannot write <what><dir>/<name>: <reason>".
 [[nodiscard]] int openStreamInside(const std::string& dir, const std::string& name,
                                    const std::string& what, std::string* error);
 

@@ -135,6 +135,36 @@ TEST_F(EngineTest, ThousandsOfTagsResolve) {
     }
 }
 
+TEST_F(EngineTest, RingOfChildrenTakingNewTagsResolves) {
+    // Children reused in turn under ever new tags (and brought to the front), some tags shared
+    // for a while: every lookup finds what the tags say now.
+    auto parent = Node::create();
+    constexpr int kRing = 4;
+    std::vector<Node*> ring;
+    for (int i = 0; i < kRing; ++i) {
+        ring.push_back(parent->addChild(Node::create(), 0, 1000 + i));
+    }
+    for (int n = 1; n <= 300; ++n) {
+        Node* c = ring[static_cast<size_t>(n % kRing)];
+        c->setTag(n);
+        parent->reorderChild(c, 0);
+        if (n % 10 == 0) {
+            // A second child joins tag n. It comes first: c was just brought to the front, which
+            // counts as being added anew.
+            Node* other = ring[static_cast<size_t>((n + 1) % kRing)];
+            other->setTag(n);
+            ASSERT_EQ(parent->getChildByTag(n), other) << n;
+            other->setTag(n + 1 - kRing);  // back to the tag it held
+        }
+        for (int back = 0; back < kRing && back < n; ++back) {
+            ASSERT_EQ(parent->getChildByTag(n - back),
+                      ring[static_cast<size_t>((n - back) % kRing)])
+                << n << " - " << back;
+        }
+        ASSERT_EQ(parent->getChildByTag(n - kRing), nullptr) << n;
+    }
+}
+
 TEST_F(EngineTest, RemoveOutsideFrameDestroysAtOnce) {
     engine::Layer* layer = runLayer();
     bool destroyed = false;

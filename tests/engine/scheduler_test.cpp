@@ -86,6 +86,38 @@ TEST_F(Timers, ScheduledBeforeTimerPassOfAFrameWaitsForNextFrame) {
     EXPECT_EQ(firedAt, 2u);
 }
 
+TEST_F(Timers, FrameOfSchedulingCountsThroughRemovalsAndMixedArrivals) {
+    // Timers scheduled between frames, at the start of a frame and by its timers, with older
+    // timers removed in the same frame: each waits exactly for the frame after its own.
+    std::vector<std::string> fired;
+    const auto record = [&](const char* name) {
+        return [&fired, name](float) {
+            fired.push_back(std::string(name) + "@" +
+                            std::to_string(engine::Director::getInstance()->getTotalFrames()));
+        };
+    };
+    layer->schedule("old1", [](float) {});
+    layer->schedule("old2", [](float) {});
+    frames(1);
+    layer->scheduleOnce("between", record("between"), 0);  // before frame 2
+    director()->postToMainThread([&] {
+        layer->unschedule("old1");
+        layer->scheduleOnce("start", record("start"), 0);  // in frame 2, before its timers
+    });
+    layer->scheduleOnce(
+        "spawner",
+        [&](float) {
+            layer->unschedule("old2");
+            layer->scheduleOnce("spawned", record("spawned"), 0);
+        },
+        0);
+    frames(1);
+    EXPECT_EQ(fired, (std::vector<std::string>{"between@2"}));
+    frames(2);
+    EXPECT_EQ(fired, (std::vector<std::string>{"between@2", "start@3", "spawned@3"}));
+    EXPECT_EQ(director()->getScheduler()->size(), 0u);
+}
+
 TEST_F(Timers, ReschedulingPendingKeyKeepsDeadlineAndCallback) {
     std::vector<std::string> fired;
     layer->scheduleOnce(

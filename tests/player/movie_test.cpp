@@ -392,6 +392,22 @@ TEST_F(MovieTest, AFullDiskIsAClearErrorWithExitTwoAndNoPartialFile) {
     EXPECT_EQ(listing, "") << "left on the full disk: " << listing;
 }
 
+TEST_F(MovieTest, AFileSizeLimitIsAClearErrorWithExitTwoAndNoCutMovie) {
+    // Three seconds of full-size frames make about 100 KB of movie; the trace needs 3 KB.
+    const std::string script = dir_ / "short.txt";
+    player_test::writeFile(script, "launch\nwait 3\n");
+    const std::string movie = dir_ / "out/m.mp4";
+    const Command c = shell("ulimit -f 32; exec " + quoted(VELLUMIRE_PROGRAM) + " run " +
+                            quoted(script) + " --out " + quoted(dir_ / "out") + " --movie " +
+                            quoted(movie) + " --movie-scale 1 --movie-fps 60 2>&1");
+    EXPECT_EQ(c.status, 2) << c.output;
+    EXPECT_NE(c.output.find("the movie " + movie + " could not be written"), std::string::npos)
+        << c.output;
+    EXPECT_NE(c.output.find("File too large"), std::string::npos) << c.output;
+    EXPECT_FALSE(fs::exists(movie));
+    EXPECT_FALSE(fs::exists(dir_ / "out/.m.mp4.part"));
+}
+
 TEST_F(MovieTest, ThePlayWindowsFramesMakeAMovieToo) {
     Options options;
     options.outDir = dir_ / "play";

@@ -90,6 +90,12 @@ TEST_F(OutputSafetyTest, ALinkedOrSpecialTraceFileIsRefusedWithoutHanging) {
     ASSERT_EQ(::mkfifo((out_ + "/trace.jsonl").c_str(), 0600), 0);
     EXPECT_EQ(run("launch\n"), 2);
     EXPECT_NE(err.str().find("trace.jsonl is not a regular file"), std::string::npos) << err.str();
+    // A hard link is another name of the file outside: it would be truncated and written too.
+    fs::remove(out_ + "/trace.jsonl");
+    fs::create_hard_link(victim_, out_ + "/trace.jsonl");
+    EXPECT_EQ(run("launch\n"), 2);
+    EXPECT_EQ(readFile(victim_), "precious");
+    EXPECT_NE(err.str().find("trace.jsonl has other names"), std::string::npos) << err.str();
 }
 
 TEST_F(OutputSafetyTest, OutputsThatWouldOverwriteTheStoreOrTheTraceAreRefused) {
