@@ -1,9 +1,18 @@
 // The whole program, as a user runs it: `vellumire run` headless on the activity selection and on
-// dress-up (simulated seconds per wall second), its resident memory after 1 simulated minute and
+// dress-up (simulated seconds per wall second and per CPU second, on a first launch and with the
+// settings file of an earlier launch present), its resident memory after 1 simulated minute and
 // after 3 simulated hours, and the time from process start to the first frame with a settings
 // file present (beside `vellumire --version`, the floor of any start).
+//
+// A first launch saves its first settings one key at a time, each save synced to disk; on a
+// loaded machine those syncs can take longer than the whole simulated half hour. The CPU figure
+// does not count the waits for the disk, nor the time other programs take the cores from it.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,17 +22,52 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using test_support::ProgramRun;
+struct Outcome {
+    bool ok = false;
+    double seconds = 0;
+    double cpuSeconds = 0;  // user + system
+    double maxRssMb = 0;
+};
 
 // Runs the program with `args`, its output thrown away.
-ProgramRun spawn(const std::vector<std::string>& args) {
-    return test_support::runProgram(VELLUMIRE_PROGRAM, args);
+Outcome spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = VELLUMIRE_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Outcome out;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            out.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            out.maxRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+            const auto toSeconds = [](const timeval& tv) {
+                return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+            };
+            out.cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+            out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return out;
 }
 
 // A folder of its own for one benchmark, removed afterwards.
@@ -56,8 +100,11 @@ private:
 constexpr const char* kToLevels = "launch\nwait 12\ntap 384 200\n";
 constexpr double kToLevelsSeconds = 12.0 + 2.0 / 60;
 
+// Whether a run starts on a first launch or finds the settings file an earlier run wrote.
+enum class Launch { First, Later };
+
 void runScene(benchmark::State& state, const std::string& prefix, double prefixSeconds,
-              double seconds, const char* name) {
+              double seconds, const char* name, Launch launch = Launch::First) {
     Workdir dir(name);
     // A wait command takes at most an hour.
     std::string waits;
@@ -65,12 +112,21 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
         waits += "wait " + std::to_string(std::min(left, 3600.0)) + "\n";
     }
     const std::string script = dir.file("script.txt", prefix + waits);
-    ProgramRun last;
+    std::vector<std::string> args = {"run", script, "--out", dir.file("out")};
+    if (launch == Launch::Later) {
+        // A settings file named on the command line is kept from run to run; one run writes it.
+        args.insert(args.end(), {"--store", dir.file("settings.txt")});
+        if (!spawn(args).ok) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+    }
+    Outcome last;
     for (auto _ : state) {
-        // A new output folder each time: no settings file, the same run every time.
+        // A new output folder each time: the same run every time.
         std::error_code ec;
         fs::remove_all(dir.file("out"), ec);
-        last = spawn({"run", script, "--out", dir.file("out")});
+        last = spawn(args);
         if (!last.ok) {
             state.SkipWithError("the program failed");
             return;
@@ -78,7 +134,8 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
         state.SetIterationTime(last.seconds);
     }
     state.counters["sim_per_wall"] = (prefixSeconds + seconds) / last.seconds;
-    state.counters["rss_mb"] = static_cast<double>(last.peakKilobytes) / 1024.0;
+    state.counters["sim_per_cpu"] = (prefixSeconds + seconds) / last.cpuSeconds;
+    state.counters["rss_mb"] = last.maxRssMb;
 }
 
 void BM_HeadlessLevels30Min(benchmark::State& state) {
@@ -94,6 +151,24 @@ void BM_HeadlessDressup30Min(benchmark::State& state) {
     runScene(state, "launch\ngoto Dressup_playarea\n", 0, 1800, "dressup");
 }
 BENCHMARK(BM_HeadlessDressup30Min)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessLevels30MinLaterLaunch(benchmark::State& state) {
+    runScene(state, kToLevels, kToLevelsSeconds, 1800, "levels-later", Launch::Later);
+}
+BENCHMARK(BM_HeadlessLevels30MinLaterLaunch)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessDressup30MinLaterLaunch(benchmark::State& state) {
+    runScene(state, "launch\ngoto Dressup_playarea\n", 0, 1800, "dressup-later", Launch::Later);
+}
+BENCHMARK(BM_HeadlessDressup30MinLaterLaunch)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()
@@ -129,7 +204,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const ProgramRun o = spawn(args);
+        const Outcome o = spawn(args);
         if (!o.ok) {
             state.SkipWithError("the program failed");
             return;
@@ -146,7 +221,7 @@ BENCHMARK(BM_StartToFirstFrame)
 // The floor of any start: the program loads and prints its version.
 void BM_StartVersionOnly(benchmark::State& state) {
     for (auto _ : state) {
-        const ProgramRun o = spawn({"--version"});
+        const Outcome o = spawn({"--version"});
         if (!o.ok) {
             state.SkipWithError("the program failed");
             return;
