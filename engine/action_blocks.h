@@ -16,7 +16,7 @@ constexpr size_t roundUp(size_t bytes) {
 
 // A block of at least `bytes`, aligned to kAlign.
 [[nodiscard]] void* allocate(size_t bytes);
-// Gives back a block from allocate (null is ignored).
-void release(void* block) noexcept;
+// Gives back a block from allocate(bytes), with the same `bytes` (null is ignored).
+void release(void* block, size_t bytes) noexcept;
 
 }  // namespace engine::action_blocks

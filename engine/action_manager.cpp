@@ -13,7 +13,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     }
     Action* raw = action.get();
     raw->start(target);
-    raw->slot_ = entries_.size();
+    raw->slot_ = static_cast<uint32_t>(entries_.size());
     entries_.push_back(Entry{std::move(action), target, frame + 1, true, target->running_});
     target->actions_.push_back(raw);
     return raw;
@@ -54,6 +54,10 @@ void ActionManager::removeAll(Node* target) {
     for (Action* a : list) {
         kill(a->slot_, true);
     }
+    if (target->actions_.empty()) {
+        list.clear();
+        target->actions_.swap(list);  // the node keeps its room for the next actions
+    }
 }
 
 void ActionManager::forget(Node* target) {
@@ -85,7 +89,7 @@ void ActionManager::update(double dt, uint64_t frame) {
         const bool done = a->advance(dt);
         stepping_ = kNone;
         // Re-read: the step may have started actions (growing the list) or stopped this one.
-        if (!halted_ && entries_[i].alive && done) {
+        if (done && !halted_ && entries_[i].alive) {
             eraseExpected(entries_[i].target->actions_, a);
             kill(i, true);
         }
@@ -103,7 +107,7 @@ void ActionManager::sweep() {
         if (entries_[i].alive) {
             if (kept != i) {
                 entries_[kept] = std::move(entries_[i]);
-                entries_[kept].action->slot_ = kept;
+                entries_[kept].action->slot_ = static_cast<uint32_t>(kept);
             }
             ++kept;
         }

@@ -53,8 +53,18 @@ void* Action::operator new(size_t bytes) {
     return action_blocks::allocate(bytes);
 }
 
-void Action::operator delete(void* block) noexcept {
-    action_blocks::release(block);
+void Action::operator delete(Action* root, std::destroying_delete_t) noexcept {
+    const size_t bytes = root->treeBytes();
+    root->~Action();
+    action_blocks::release(root, bytes);
+}
+
+void Action::operator delete(void* block, size_t bytes) noexcept {
+    action_blocks::release(block, bytes);
+}
+
+inline bool Action::superseded(const Node* target, uint64_t stamp) {
+    return target->moveClaim_ > stamp;
 }
 
 namespace {
@@ -581,6 +591,10 @@ public:
             inner_->update(t >= 1.0 ? 1.0 : t <= 0.0 ? 0.0 : curve_(t));
         }
     }
+    bool advance(double dt) override {
+        Action::step(dt);
+        return Action::isDone();
+    }
     void stop() override {
         if (inner_) {
             inner_->stop();
@@ -615,10 +629,6 @@ uint64_t Action::stampMove(Node* target, bool takeOver) {
         target->moveClaim_ = stamp;
     }
     return stamp;
-}
-
-bool Action::superseded(const Node* target, uint64_t stamp) {
-    return target->moveClaim_ > stamp;
 }
 
 void Action::step(double dt) {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,9 +45,10 @@ public:
     virtual ~Action() = default;
     Action& operator=(const Action&) = delete;
     // Each tree has a block of its own (a child lives in its parent's block and is never deleted
-    // on its own).
+    // on its own); deleting the root gives the block back.
     static void* operator new(size_t bytes);
-    static void operator delete(void* block) noexcept;
+    static void operator delete(Action* root, std::destroying_delete_t) noexcept;
+    static void operator delete(void* block, size_t bytes) noexcept;  // a failed construction
     // Seconds; 0 for instant actions, infinity for repeatForever.
     virtual double duration() const = 0;
     // Called once when the action starts on `target` (captures start values).
@@ -57,10 +59,7 @@ public:
     virtual void step(double dt);
     virtual bool isDone() const;
     // step(dt), then whether the action is done, in one call.
-    virtual bool advance(double dt) {
-        step(dt);
-        return isDone();
-    }
+    virtual bool advance(double dt) = 0;
     virtual void stop() {}
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return target_; }
@@ -78,7 +77,7 @@ protected:
     // `takeOver`, the node's moves started before it are superseded.
     static uint64_t stampMove(Node* target, bool takeOver);
     // Whether a moveTo started on the node after the move stamped `stamp`.
-    static bool superseded(const Node* target, uint64_t stamp);
+    static inline bool superseded(const Node* target, uint64_t stamp);
 
     Node* target_ = nullptr;
     double elapsed_ = 0;
@@ -91,7 +90,7 @@ private:
     virtual size_t treeBytes() const = 0;
     // Moves this tree into `out` (leaving this one moved from); returns the new root.
     virtual Action* moveInto(ActionTree& out) = 0;
-    size_t slot_ = 0;  // place in the action manager's list while running
+    uint32_t slot_ = 0;  // place in the action manager's list while running
 };
 
 using ActionPtr = std::unique_ptr<Action>;

@@ -170,6 +170,7 @@ private:
     mutable bool transformDirty_ = true;
     bool visible_ = true;
     uint8_t opacity_ = 255;
+    uint64_t moveClaim_ = 0;  // start stamp of the latest moveTo (see Action)
 
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
@@ -190,7 +191,6 @@ private:
     struct TagIndex;
     std::unique_ptr<TagIndex> tags_;
     std::vector<Action*> actions_;  // running actions (kept by the action manager)
-    uint64_t moveClaim_ = 0;        // start stamp of the latest moveTo (see Action)
     std::vector<uint32_t> timers_;  // slots of the pending timers (kept by the scheduler)
     int listenerCount_ = 0;         // event listeners registered for this node
 };

@@ -343,6 +343,130 @@ TEST_F(Actions, NotAdvancedOutsideRunningScene) {
     EXPECT_NEAR(n->getPositionX(), 10, 1e-3);
 }
 
+// A node's actions advance exactly while it is in the running scene: entering with a subtree
+// added to the scene, leaving and entering again (its actions keep their time), and within a
+// frame, where a node that leaves before its action's turn is passed over and one that enters
+// before it is stepped.
+TEST_F(Actions, FollowTheirNodeInAndOutOfTheRunningScene) {
+    auto parent = Node::create();
+    Node* child = parent->add(Node::create());
+    child->runAction(act::moveBy(1, {60, 0}));
+    frames(5);
+    EXPECT_EQ(child->getPositionX(), 0);
+    layer->addChild(std::move(parent));
+    frames(10);
+    EXPECT_NEAR(child->getPositionX(), 10, 1e-3);
+    child->onExit();
+    frames(10);
+    EXPECT_NEAR(child->getPositionX(), 10, 1e-3);
+    child->onEnter();
+    frames(10);
+    EXPECT_NEAR(child->getPositionX(), 20, 1e-3);
+
+    Node* leaving = layer->add(Node::create());
+    auto arriving = Node::create();
+    Node* arrived = arriving.get();
+    node->runAction(act::seq(act::delay(0.5), act::callFunc([&] {
+                                 leaving->removeFromParent();
+                                 layer->addChild(std::move(arriving));
+                             })));
+    int leavingSteps = 0;
+    leaving->runAction(act::repeatForever(act::callFunc([&] { ++leavingSteps; })));
+    arrived->runAction(act::moveBy(1, {60, 0}));
+    frames(30);
+    EXPECT_EQ(leavingSteps, 29);                    // not on the frame it left
+    EXPECT_NEAR(arrived->getPositionX(), 1, 1e-3);  // stepped on the frame it arrived
+    frames(30);
+    EXPECT_NEAR(arrived->getPositionX(), 31, 1e-3);
+    EXPECT_EQ(director()->getActionManager()->size(), 1u);  // the arrival's move
+}
+
+// Actions started on the nodes of the next scene wait until it runs; those of the scene it
+// replaces go with it.
+TEST_F(Actions, StartOnTheNextSceneWhenItRuns) {
+    node->runAction(act::moveBy(10, {60, 0}));
+    auto next = engine::Scene::create();
+    Node* waiting = next->add(Node::create());
+    waiting->runAction(act::moveBy(1, {60, 0}));
+    director()->replaceScene(std::move(next));
+    EXPECT_EQ(waiting->getPositionX(), 0);
+    frames(30);
+    // The replacement is applied at the start of the first frame, which steps it.
+    EXPECT_NEAR(waiting->getPositionX(), 30, 1e-3);
+    EXPECT_EQ(director()->getActionManager()->size(), 1u);
+}
+
+// A callback may stop a sibling still to come this frame, one already stepped, and the action
+// that runs it: the stopped ones do nothing more, their memory goes back once the frame is over
+// and a tree made after that starts afresh.
+TEST_F(Actions, StoppedFromACallbackDuringTheFrame) {
+    Node* earlier = layer->add(Node::create());
+    engine::Action* before = earlier->runAction(act::moveBy(1, {60, 0}));
+    engine::Action* self = nullptr;
+    engine::Action* after = nullptr;
+    int firedAfterStop = 0;
+    self = node->runAction(act::seq(act::delay(0.25), act::callFunc([&] {
+                                        earlier->stopAction(before);
+                                        node->stopAction(after);
+                                        node->stopAction(self);
+                                    }),
+                                    act::callFunc([&] { ++firedAfterStop; })));
+    after = node->runAction(act::moveBy(1, {0, 60}));
+    frames(30);
+    EXPECT_NEAR(earlier->getPositionX(), 15, 1e-3);  // had its step on the frame of the stop
+    EXPECT_NEAR(node->getPositionY(), 14, 1e-3);     // had not
+    EXPECT_EQ(firedAfterStop, 0);
+    EXPECT_EQ(director()->getActionManager()->size(), 0u);
+
+    node->setPosition(0, 0);
+    node->runAction(act::seq(act::delay(0.25), act::moveBy(0.25, {30, 0})));
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    EXPECT_EQ(node->getPositionY(), 0);
+}
+
+// Trees of many shapes and sizes made, stopped half way and made again, so that every block is
+// reused by a tree of another shape: each still ends where its own moves take it.
+TEST_F(Actions, TreesOfMixedSizesReuseTheirMemory) {
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 24; ++i) {
+        nodes.push_back(layer->add(Node::create()));
+    }
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<engine::Action*> started;
+        std::vector<float> expected;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const int steps = 1 + static_cast<int>((i + static_cast<size_t>(round)) % 6);
+            std::vector<ActionPtr> moves;
+            for (int k = 0; k < steps; ++k) {
+                ActionPtr m = act::moveBy(0.1, {1.0f + static_cast<float>(k), 0});
+                moves.push_back(k % 2 == 0 ? std::move(m) : act::easeBackOut(std::move(m)));
+            }
+            ActionPtr tree = act::sequence(std::move(moves));
+            if (i % 3 == 1) {
+                tree = act::seq(act::delay(0), std::move(tree), act::callFunc([] {}));
+            }
+            nodes[i]->setPosition(0, 0);
+            started.push_back(nodes[i]->runAction(std::move(tree)));
+            expected.push_back(static_cast<float>(steps * (steps + 1) / 2));
+        }
+        frames(3);
+        for (size_t i = 0; i < nodes.size(); i += 4) {
+            nodes[i]->stopAction(started[i]);
+        }
+        frames(60);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i % 4 == 0) {
+                EXPECT_LT(nodes[i]->getPositionX(), expected[i]) << "stopped tree " << i;
+            } else {
+                EXPECT_NEAR(nodes[i]->getPositionX(), expected[i], 1e-3) << "tree " << i;
+            }
+        }
+        EXPECT_EQ(director()->getActionManager()->size(), 0u);
+    }
+}
+
 TEST_F(Actions, EndWithTheirNode) {
     int calls = 0;
     node->runAction(act::repeatForever(act::callFunc([&] { ++calls; })));

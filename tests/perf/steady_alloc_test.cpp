@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/layer.h"
 #include "player/driver.h"
 #include "player/trace.h"
 #include "tests/support/counting_allocator.h"
@@ -82,6 +85,47 @@ TEST(SteadyFrame, AllocatesNothingWhileBubblesComeAndGo) {
         driver.setEventListener(nullptr);
         EXPECT_TRUE(trace.close(&error)) << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A bubble's actions (a pulse and a rise, as the floating bubbles have) started on a node that
+// ran them before: once trees of these sizes have been made, making and running them again
+// allocates nothing.
+TEST(SteadyFrame, AnActionTreeOfASizeMadeBeforeAllocatesNothing) {
+    namespace act = engine::act;
+    engine::Director::reset();
+    auto scene = engine::Scene::create();
+    engine::Node* node = scene->add(engine::Node::create());
+    engine::Director* d = engine::Director::getInstance();
+    d->runWithScene(std::move(scene));
+    int landed = 0;
+    const auto bubble = [&] {
+        node->runAction(
+            act::repeatForever(act::seq(act::scaleTo(0.5, 1.1f), act::scaleTo(0.5, 1.0f))));
+        node->runAction(
+            act::seq(act::moveTo(0.5, {10, 800}), act::callFunc([&landed] { ++landed; })));
+    };
+    bubble();
+    for (int i = 0; i < 40; ++i) {
+        d->step(1.0 / 60);
+    }
+    node->stopAllActions();
+    d->step(1.0 / 60);
+    const std::uint64_t before = counting_allocator::allocations.load();
+    for (int round = 0; round < 3; ++round) {
+        bubble();
+        for (int i = 0; i < 40; ++i) {
+            d->step(1.0 / 60);
+        }
+        node->stopAllActions();
+        d->step(1.0 / 60);
+    }
+    EXPECT_EQ(counting_allocator::allocations.load() - before, 0u);
+    EXPECT_EQ(landed, 4);
+    engine::Director::reset();
 }
 
 }  // namespace
