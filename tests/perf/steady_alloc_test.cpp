@@ -17,7 +17,7 @@
 namespace {
 
 TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
-    // The activity selection and dress-up make a bubble a second: they are not idle.
+    // The activity selection and dress-up keep making bubbles: their case follows.
     const struct {
         const char* screen;
         bool banner;  // asks for the banner scale (and logs it) every frame
