@@ -8,25 +8,6 @@
 namespace engine {
 namespace {
 
-// Whether every conversion of `format` is one that appendConversion writes.
-bool onlySimpleConversions(const char* format) {
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%') {
-            continue;
-        }
-        ++p;
-        if (*p == 'l') {
-            ++p;
-            if (*p != 'd' && *p != 'i' && *p != 'u') {
-                return false;
-            }
-        } else if (std::strchr("diuscf%", *p) == nullptr || *p == '\0') {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <class Int>
 void appendInteger(std::string& out, Int v) {
     char text[24];
@@ -39,13 +20,12 @@ void appendInteger(std::string& out, Int v) {
 void appendFixed(std::string& out, double v) {
     const double scaled = std::fabs(v) * 1e6;
     if (std::isfinite(v) && scaled < 1e15) {
-        const double whole = std::floor(scaled);
-        const double fraction = scaled - whole;
-        // The product is off the exact one by at most half its ulp: a fraction this far from
-        // one half rounds the same either way.
-        const double ulp = std::nextafter(scaled, INFINITY) - scaled;
-        if (std::fabs(fraction - 0.5) > ulp) {
-            const auto units = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+        const auto truncated = static_cast<long long>(scaled);
+        const double fraction = scaled - static_cast<double>(truncated);
+        // The product is off the exact one by at most half its ulp (at most scaled * 2^-53): a
+        // fraction farther than twice that from one half rounds the same either way.
+        if (std::fabs(fraction - 0.5) > scaled * 2.3e-16) {
+            const long long units = truncated + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(v)) {
                 out += '-';
             }
@@ -73,17 +53,18 @@ void appendFixed(std::string& out, double v) {
     }
 }
 
-void formatSimple(std::string& out, const char* format, va_list args) {
-    for (const char* p = format; *p != '\0'; ++p) {
-        const char* literal = p;
-        while (*p != '\0' && *p != '%') {
-            ++p;
+// Writes the line when every conversion in it is a simple one; false (with `out` half written)
+// at the first that is not.
+bool formatSimple(std::string& out, const char* format, va_list args) {
+    const char* p = format;
+    for (;;) {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            out.append(p);
+            return true;
         }
-        out.append(literal, static_cast<size_t>(p - literal));
-        if (*p == '\0') {
-            return;
-        }
-        ++p;
+        out.append(p, static_cast<size_t>(percent - p));
+        p = percent + 1;
         const bool isLong = *p == 'l';
         if (isLong) {
             ++p;
@@ -105,20 +86,35 @@ void formatSimple(std::string& out, const char* format, va_list args) {
                 }
                 break;
             case 's': {
-                const char* s = va_arg(args, const char*);
-                out += s != nullptr ? s : "(null)";
+                if (isLong) {
+                    return false;
+                }
+                const char* text = va_arg(args, const char*);
+                out += text != nullptr ? text : "(null)";
                 break;
             }
             case 'c':
+                if (isLong) {
+                    return false;
+                }
                 out += static_cast<char>(static_cast<unsigned char>(va_arg(args, int)));
                 break;
             case 'f':
+                if (isLong) {
+                    return false;
+                }
                 appendFixed(out, va_arg(args, double));
                 break;
-            default:  // '%'
+            case '%':
+                if (isLong) {
+                    return false;
+                }
                 out += '%';
                 break;
+            default:
+                return false;
         }
+        ++p;
     }
 }
 
@@ -129,11 +125,13 @@ std::string_view formatLogText(std::string& out, const char* format, va_list arg
     if (format == nullptr) {
         return out;
     }
-    if (onlySimpleConversions(format)) {
-        va_list copy;
-        va_copy(copy, args);
-        formatSimple(out, format, copy);
-        va_end(copy);
+    // The simple conversions read a copy of the arguments, so that a format they do not know
+    // can still go to vsnprintf whole.
+    va_list simple;
+    va_copy(simple, args);
+    const bool written = formatSimple(out, format, simple);
+    va_end(simple);
+    if (written) {
         return out;
     }
     if (out.capacity() < 256) {

@@ -41,10 +41,15 @@ StepRecord& RunRecorder::current() {
             row.text = record_.steps.empty() ? "(start)" : "(end of the run)";
             row.startT = now();
             record_.steps.push_back(std::move(row));
-            folded_.clear();
+            clearFolds();
         }
     }
     return record_.steps.back();
+}
+
+void RunRecorder::clearFolds() {
+    folded_.clear();
+    lastFold_ = nullptr;
 }
 
 void RunRecorder::beginStep(int line, const std::string& text, bool isCheck) {
@@ -54,7 +59,7 @@ void RunRecorder::beginStep(int line, const std::string& text, bool isCheck) {
     step.text = text;
     step.startT = step.endT = now();
     record_.steps.push_back(std::move(step));
-    folded_.clear();
+    clearFolds();
     inStep_ = true;
 }
 
@@ -87,17 +92,23 @@ void RunRecorder::event(const Event& e, std::string_view traceLine) {
     const size_t typeAt = traceLine.find("\"type\":");
     const std::string_view key =
         typeAt == std::string_view::npos ? traceLine : traceLine.substr(typeAt);
-    const auto found = folded_.find(key);
-    if (found != folded_.end() && step.events[found->second].lastFrame != e.frame) {
-        FoldedEvent& f = step.events[found->second];
+    Folds::value_type* fold = nullptr;
+    if (lastFold_ != nullptr && lastFold_->second.next != nullptr &&
+        lastFold_->second.next->first == key) {
+        fold = lastFold_->second.next;
+    } else if (const auto found = folded_.find(key); found != folded_.end()) {
+        fold = &*found;
+    }
+    if (fold != nullptr && step.events[fold->second.index].lastFrame != e.frame) {
+        FoldedEvent& f = step.events[fold->second.index];
         ++f.count;
         f.lastT = t;
         f.lastFrame = e.frame;
     } else if (step.events.size() < kMaxFoldedPerStep) {
-        if (found != folded_.end()) {
-            found->second = step.events.size();
+        if (fold != nullptr) {
+            fold->second.index = step.events.size();
         } else {
-            folded_.emplace(std::string(key), step.events.size());
+            fold = &*folded_.emplace(std::string(key), Fold{step.events.size(), nullptr}).first;
         }
         std::string text;
         if (typeAt != std::string_view::npos && typeAt != 0) {
@@ -109,6 +120,10 @@ void RunRecorder::event(const Event& e, std::string_view traceLine) {
     } else {
         ++step.droppedKinds;
     }
+    if (lastFold_ != nullptr) {
+        lastFold_->second.next = fold;
+    }
+    lastFold_ = fold;
 
     if (type == "scene") {
         if (!record_.scenes.empty()) {

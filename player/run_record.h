@@ -96,11 +96,20 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> folded_;  // text -> index
-                                                                                 // in the step
-    std::string text_;   // the text of the event being recorded
-    double offset_ = 0;  // timeline time at which the running process started
-    double lastT_ = 0;   // the running process's clock at its last event
+    // A folded text's row in the step, and the text that came right after it last time: frames
+    // mostly repeat the events of the frame before in the same order, so the next event is
+    // first compared with that one and looked up only when it differs.
+    struct Fold {
+        size_t index = 0;
+        std::pair<const std::string, Fold>* next = nullptr;
+    };
+    using Folds = std::unordered_map<std::string, Fold, TextHash, std::equal_to<>>;
+    void clearFolds();
+    Folds folded_;                           // text -> its row in the step
+    Folds::value_type* lastFold_ = nullptr;  // the text of the event before
+    std::string text_;                       // the text of the event being recorded
+    double offset_ = 0;                      // timeline time at which the running process started
+    double lastT_ = 0;                       // the running process's clock at its last event
     std::string lastHostMethod_;
     uint64_t lastHostFrame_ = 0;
 };

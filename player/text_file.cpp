@@ -188,6 +188,16 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
     if (checkedName(name, &parts, &reason)) {
         const int folder = openParent(dir, parts, &reason);
         if (folder >= 0) {
+            // An earlier file of this one name goes first and the stream starts a new one: the
+            // file system frees the old one without the wait that truncating a just-written file
+            // costs (and a truncated file is written out when it is closed, which the next run
+            // waits for). Anything else there (a link, a FIFO, a file with other names) is
+            // refused below; a file made there in between is emptied.
+            struct stat old {};
+            if (::fstatat(folder, parts.back().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(old.st_mode) && old.st_nlink == 1) {
+                ::unlinkat(folder, parts.back().c_str(), 0);
+            }
             fd = ::openat(folder, parts.back().c_str(),
                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
             struct stat st {};
@@ -202,7 +212,7 @@ int openStreamInside(const std::string& dir, const std::string& name, const std:
                 reason = parts.back() + " has other names (hard links), which would be written too";
                 ::close(fd);
                 fd = -1;
-            } else if (::ftruncate(fd, 0) != 0 ||
+            } else if ((st.st_size != 0 && ::ftruncate(fd, 0) != 0) ||
                        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
                 reason = std::strerror(errno);
                 ::close(fd);

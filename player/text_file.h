@@ -23,10 +23,11 @@ namespace player {
 [[nodiscard]] bool writeTextFile(const std::string& path, const std::string& bytes,
                                  const std::string& what, std::string* error);
 
-// Opens the file `name` inside `dir` for a stream of writes, creating or truncating it, with the
-// same rules for links as writeFileInside (a link at the file is refused, a symbolic one or a
-// hard one); a FIFO or other special file is refused without blocking. Returns the descriptor, or
-// -1 with *error set to "cannot write <what><dir>/<name>: <reason>".
+// Opens the file `name` inside `dir` for a stream of writes, as a new file in place of an earlier
+// one (emptied when it appears in between), with the same rules for links as writeFileInside (a
+// link at the file is refused, a symbolic one or a hard one); a FIFO or other special file is
+// refused without blocking. Returns the descriptor, or -1 with *error set to
+// "cannot write <what><dir>/<name>: <reason>".
 [[nodiscard]] int openStreamInside(const std::string& dir, const std::string& name,
                                    const std::string& what, std::string* error);
 

@@ -119,35 +119,39 @@ void appendEscapedAscii(std::string& out, std::string_view s) {
     }
 }
 
-// What a byte asks of a JSON string: nothing, an escape, or the JSON library (above ASCII).
-enum : unsigned char { kPlain = 0, kEscape = 1, kWide = 2 };
-constexpr std::array<unsigned char, 256> kByteKinds = [] {
-    std::array<unsigned char, 256> kinds{};
-    for (size_t c = 0; c < kinds.size(); ++c) {
-        kinds[c] = c >= 0x80 ? kWide : c < 0x20 || c == '"' || c == '\\' ? kEscape : kPlain;
-    }
-    return kinds;
-}();
+// Other scripts and bytes that are not UTF-8 (replaced) go through the JSON library; kept out of
+// line so that the plain path stays small.
+[[gnu::noinline]] void appendWideString(std::string& out, std::string_view s) {
+    out += nlohmann::json(std::string(s))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 void appendString(std::string& out, std::string_view s) {
-    unsigned kinds = kPlain;
+    // One pass the compiler turns into vector compares: does any byte need more than quotes?
+    unsigned special = 0;
     for (const char c : s) {
-        kinds |= kByteKinds[static_cast<unsigned char>(c)];
+        const auto u = static_cast<unsigned char>(c);
+        special |= static_cast<unsigned>(u < 0x20 || u >= 0x80 || u == '"' || u == '\\');
     }
-    if ((kinds & kWide) != 0) {
-        // Other scripts and bytes that are not UTF-8 (replaced) go through the JSON library.
-        out += nlohmann::json(std::string(s))
-                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (special == 0) {
+        std::array<char, 128> quoted;
+        if (s.size() + 2 <= quoted.size()) {
+            quoted[0] = '"';
+            std::memcpy(quoted.data() + 1, s.data(), s.size());
+            quoted[s.size() + 1] = '"';
+            out.append(quoted.data(), s.size() + 2);
+        } else {
+            out += '"';
+            out += s;
+            out += '"';
+        }
         return;
     }
-    if (kinds == kPlain) {
-        const size_t at = out.size();
-        out.resize(at + s.size() + 2);
-        char* to = out.data() + at;
-        to[0] = '"';
-        std::memcpy(to + 1, s.data(), s.size());
-        to[s.size() + 1] = '"';
-        return;
+    for (const char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            appendWideString(out, s);
+            return;
+        }
     }
     out += '"';
     appendEscapedAscii(out, s);

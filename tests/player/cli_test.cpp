@@ -264,9 +264,11 @@ TEST_F(CliRunTest, ReportAndJunitResultAreWrittenAndNamed) {
     EXPECT_NE(err_.str().find("cannot write the JUnit result"), std::string::npos) << err_.str();
 }
 
-// Runs the real program through the shell; returns its exit status.
-int runProgram(const std::string& args, std::string* output = nullptr) {
-    const std::string command = std::string("'") + VELLUMIRE_PROGRAM + "' " + args;
+// Runs the real program through the shell, after the variable settings `environment`; returns
+// its exit status.
+int runProgram(const std::string& args, std::string* output = nullptr,
+               const std::string& environment = "") {
+    const std::string command = environment + " '" + VELLUMIRE_PROGRAM + "' " + args;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return -1;
@@ -282,6 +284,31 @@ int runProgram(const std::string& args, std::string* output = nullptr) {
         *output = text;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The graphics libraries are loaded by the first drawing call, not at start: with unloadable
+// files of their names first on the library path, a run without shots works, and the first
+// shot ends the program with a message naming the library and the dynamic loader's status.
+TEST(Program, LoadsTheGraphicsLibrariesOnlyToDraw) {
+    player_test::TempDir dir;
+    fs::create_directories(dir.path() / "libs");
+    for (const char* library :
+         {"libcairo.so.2", "libdeflate.so.0", "libfreetype.so.6", "libfontconfig.so.1"}) {
+        player_test::writeFile(dir.path() / "libs" / library, "not a library");
+    }
+    const std::string environment = "LD_LIBRARY_PATH='" + (dir / "libs") + "'";
+    player_test::writeFile(dir.path() / "plain.txt", "wait 10.1\nexpect-scene HelloWorld\n");
+    player_test::writeFile(dir.path() / "shot.txt", "wait 1\nshot a.png\n");
+    std::string output;
+    EXPECT_EQ(runProgram("run '" + (dir / "plain.txt") + "' --out '" + (dir / "plain") + "' 2>&1",
+                         &output, environment),
+              0)
+        << output;
+    EXPECT_EQ(runProgram("run '" + (dir / "shot.txt") + "' --out '" + (dir / "shot") + "' 2>&1",
+                         &output, environment),
+              127);
+    EXPECT_NE(output.find("vellumire: cannot load libcairo.so.2 ("), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(dir.path() / "shot" / "a.png"));
 }
 
 TEST(Program, RunsAScriptEndToEnd) {
