@@ -15,6 +15,9 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     raw->start(target);
     raw->slot_ = static_cast<uint32_t>(entries_.size());
     entries_.push_back(Entry{std::move(action), target, frame + 1, true, target->running_});
+    if (target->actions_.capacity() == 0) {
+        target->actions_.reserve(4);  // room for a node's usual few actions at once
+    }
     target->actions_.push_back(raw);
     return raw;
 }

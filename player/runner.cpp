@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/layer.h"
@@ -828,10 +830,21 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
             return cannotStart("refusing to write the trace " + result.tracePath + ": " + clash);
         }
     }
+    // Every file the run will write, checked before anything is written.
+    std::vector<std::pair<std::string, std::string>> outputs;  // what, path
     if (!options.moviePath.empty()) {
-        const std::string clash = outputClash(options.moviePath, options, true);
+        outputs.emplace_back("the movie ", options.moviePath);
+    }
+    if (options.report) {
+        outputs.emplace_back("the report ", (fs::path(options.outDir) / "report.html").string());
+    }
+    if (!options.junitPath.empty()) {
+        outputs.emplace_back("the JUnit result ", options.junitPath);
+    }
+    for (const auto& [what, path] : outputs) {
+        const std::string clash = outputClash(path, options, true);
         if (!clash.empty()) {
-            return cannotStart("refusing to write the movie " + options.moviePath + ": " + clash);
+            return cannotStart("refusing to write " + what + path + ": " + clash);
         }
     }
     TraceWriter trace;

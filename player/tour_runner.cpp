@@ -75,6 +75,17 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
         fs::remove(store + ".bak", ec);
     }
 
+    const std::string sheet = (fs::path(options.outDir) / "tour.png").string();
+    const std::string report = (fs::path(options.outDir) / "report.html").string();
+    for (const std::string& path : {sheet, report}) {
+        const std::string clash = outputClash(path, options, true);
+        if (!clash.empty()) {
+            console.err << "vellumire: refusing to write " << printable(path) << ": "
+                        << printable(clash) << "\n";
+            return 2;
+        }
+    }
+
     const bool traceOnStdout = tracePathOf(options) == "-";
     std::ostream& summary = traceOnStdout ? console.err : console.out;
     const bool showProgress = console.outIsTerminal && !traceOnStdout;
@@ -107,8 +118,6 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
         return 2;
     }
 
-    const std::string sheet = (fs::path(options.outDir) / "tour.png").string();
-    const std::string report = (fs::path(options.outDir) / "report.html").string();
     std::string error;
     ReportPage page;
     page.title = "Vellumire tour";

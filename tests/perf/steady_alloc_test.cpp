@@ -125,6 +125,14 @@ TEST(SteadyFrame, AnActionTreeOfASizeMadeBeforeAllocatesNothing) {
     }
     EXPECT_EQ(counting_allocator::allocations.load() - before, 0u);
     EXPECT_EQ(landed, 4);
+
+    // On a new node, only the node's list of actions is made.
+    engine::Node* other = d->getRunningScene()->add(engine::Node::create());
+    const std::uint64_t beforeOther = counting_allocator::allocations.load();
+    other->runAction(
+        act::repeatForever(act::seq(act::scaleTo(0.5, 1.1f), act::scaleTo(0.5, 1.0f))));
+    other->runAction(act::seq(act::moveTo(0.5, {10, 800}), act::callFunc([&landed] { ++landed; })));
+    EXPECT_EQ(counting_allocator::allocations.load() - beforeOther, 1u);
     engine::Director::reset();
 }
 

@@ -127,6 +127,13 @@ TEST_F(OutputSafetyTest, OutputsThatWouldOverwriteTheStoreOrTheTraceAreRefused) 
          {"--movie", dir_ / "link/s.mp4"},
          dir_ / "keep/s.mp4",
          2},
+        {"report is the store", "launch\n", {"--report"}, out_ + "/report.html", 2},
+        {"JUnit result is the store", "launch\n", {"--junit", store}, store, 2},
+        {"JUnit result is the trace",
+         "launch\n",
+         {"--trace", out_ + "/t.xml", "--junit", out_ + "/t.xml"},
+         store,
+         2},
         {"movie is the trace",
          "launch\n",
          {"--trace", out_ + "/t.mp4", "--movie", out_ + "/t.mp4"},
@@ -152,15 +159,20 @@ TEST_F(OutputSafetyTest, OutputsThatWouldOverwriteTheStoreOrTheTraceAreRefused) 
         EXPECT_NE(err.str().find("refusing to write"), std::string::npos) << err.str();
         EXPECT_NE(readFile(c.store).find("bool tail true"), std::string::npos);
     }
-    // The demo tour's own movie, DIR/tour.mp4, named as the store.
-    const std::string tourStore = out_ + "/tour.mp4";
-    ASSERT_EQ(run("store-int temp 1\nstore-bool tail true\nlaunch\n", {"--store", tourStore}), 0)
-        << err.str();
-    err.str("");
-    EXPECT_EQ(runCli({"--out", out_, "--store", tourStore}, {out, err, false}), 2);
-    EXPECT_NE(err.str().find("refusing to write the movie " + tourStore), std::string::npos)
-        << err.str();
-    EXPECT_NE(readFile(tourStore).find("bool tail true"), std::string::npos);
+    // The demo tour's own files, DIR/tour.mp4, tour.png and report.html, named as the store.
+    for (const char* file : {"tour.mp4", "tour.png", "report.html"}) {
+        SCOPED_TRACE(file);
+        const std::string tourStore = out_ + "/" + file;
+        ASSERT_EQ(run("store-int temp 1\nstore-bool tail true\nlaunch\n", {"--store", tourStore}),
+                  0)
+            << err.str();
+        err.str("");
+        EXPECT_EQ(runCli({"--out", out_, "--store", tourStore}, {out, err, false}), 2);
+        EXPECT_NE(err.str().find("refusing to write "), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(tourStore + ": it is the settings file"), std::string::npos)
+            << err.str();
+        EXPECT_NE(readFile(tourStore).find("bool tail true"), std::string::npos);
+    }
 }
 
 // Runs the real program under a file-size limit of `kilobytes`; its exit status, or -1 when a

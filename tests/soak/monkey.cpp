@@ -61,6 +61,14 @@ const std::vector<Area>& areas() {
     return all;
 }
 
+const std::vector<std::string>& unlockLures() {
+    static const std::vector<std::string> lures = {
+        "getitem_free_1.png",         "Next_Arrow.png",    "-Tool",       " Button.png",
+        "down_panal_next_button.png", "rateus_button.png", "Level-3.png", "Language_",
+    };
+    return lures;
+}
+
 const Area& areaNamed(const std::string& name) {
     for (const Area& a : areas()) {
         if (name == a.name) {
@@ -70,8 +78,8 @@ const Area& areaNamed(const std::string& name) {
     return areas().front();
 }
 
-Monkey::Monkey(uint32_t seed, const Area& area, Weights weights)
-    : rng_(seed), seed_(seed), area_(area), weights_(weights) {}
+Monkey::Monkey(uint32_t seed, const Area& area, Weights weights, std::vector<std::string> lures)
+    : rng_(seed), seed_(seed), area_(area), weights_(weights), lures_(std::move(lures)) {}
 
 template <typename T>
 T Monkey::pick(T lo, T hi) {
@@ -86,23 +94,42 @@ engine::Vec2 Monkey::somewhere() {
     return {static_cast<float>(pick(0, 768)), static_cast<float>(pick(0, 1024))};
 }
 
-bool Monkey::someNode(player::Driver& d, engine::Vec2* at) {
+bool Monkey::someNode(player::Driver& d, engine::Vec2* at, bool lured) {
     const engine::Scene* scene = d.scene();
     if (scene == nullptr) {
         return false;
     }
     // Buttons, items and tools are small; backgrounds and characters are not. Mostly the small.
-    const bool small = pick(0, 3) != 0;
+    const bool small = lured || pick(0, 3) != 0;
+    // Lures come first to last in the order given: mostly the first one shown is taken.
+    const bool firstLure = lured && pick(0, 3) != 0;
+    const auto lureOf = [this](const std::string& image) {
+        for (size_t i = 0; i < lures_.size(); ++i) {
+            if (image.find(lures_[i]) != std::string::npos) {
+                return i;
+            }
+        }
+        return lures_.size();
+    };
     std::vector<engine::Vec2> centres;
+    size_t best = lures_.size();
     player::forEachInDrawOrder(*scene, [&](const engine::Node& n, int) {
         const std::string kind = player::kindName(n);
         if ((kind != "sprite" && kind != "menu_item") || !player::isShown(n)) {
+            return;
+        }
+        const size_t lure = lured ? lureOf(player::imageOf(n)) : 0;
+        if (lured && (lure == lures_.size() || (firstLure && lure > best))) {
             return;
         }
         const engine::Rect box = player::screenBox(n);
         const engine::Vec2 c(box.minX() + box.size.width / 2, box.minY() + box.size.height / 2);
         const bool isSmall = box.size.width * box.size.height < kWidth * kHeight / 16;
         if (box.size.width > 0 && box.size.height > 0 && onScreen(c) && (!small || isSmall)) {
+            if (firstLure && lure < best) {
+                centres.clear();
+                best = lure;
+            }
             centres.push_back(c);
         }
     });
@@ -116,8 +143,7 @@ bool Monkey::someNode(player::Driver& d, engine::Vec2* at) {
 std::vector<std::string> Monkey::setUp(player::Driver& d) {
     std::vector<std::string> lines = {"seed " + std::to_string(seed_)};
     engine::seedRandom(seed_);
-    static constexpr double kBanner[] = {1, 1, 0.9, 0.85};
-    const double banner = kBanner[pick(0, 3)];
+    const double banner = banners.empty() ? 1.0 : banners[pick<size_t>(0, banners.size() - 1)];
     lines.push_back("host getScaleLevel ()F answer " + text(static_cast<float>(banner)));
     d.host().setAnswer("getScaleLevel", "()F", readBack(text(static_cast<float>(banner))));
     static constexpr const char* kMethods[] = {"moreGames",  "callRewardedVideo",
@@ -148,6 +174,21 @@ std::vector<std::string> Monkey::tapNode(player::Driver& d) {
     }
     d.tap(at);
     return {"tap " + point(at)};
+}
+
+std::vector<std::string> Monkey::tapLure(player::Driver& d) {
+    engine::Vec2 at;
+    if (!engine::Director::getInstance()->getEventDispatcher()->isEnabled() ||
+        !someNode(d, &at, true)) {
+        // Nothing to head for yet (input off, buttons still sliding in): a moment for it.
+        d.wait(readBack("0.2"));
+        return {"wait 0.2"};
+    }
+    // Then a look at what the tap did (panels and pages slide) before heading on.
+    d.tap(at);
+    const std::string look = text(static_cast<float>(pick(3, 10)) / 10);
+    d.wait(readBack(look));
+    return {"tap " + point(at), "wait " + look};
 }
 
 std::vector<std::string> Monkey::drag(player::Driver& d) {
@@ -201,12 +242,15 @@ std::vector<std::string> Monkey::step(player::Driver& d) {
     }
     const Weights& w = weights_;
     const int total = w.tapNode + w.tapPoint + w.drag + w.twoFingers + w.back + w.lifecycle +
-                      w.reward + w.rewardThread + w.wait + w.travel;
+                      w.reward + w.rewardThread + w.wait + w.travel + w.lure;
     int r = pick(0, total - 1);
     const auto take = [&r](int weight) {
         r -= weight;
         return r < 0;
     };
+    if (take(w.lure)) {
+        return tapLure(d);
+    }
     if (take(w.tapNode)) {
         return tapNode(d);
     }
@@ -288,7 +332,7 @@ void Invariants::checkStore(player::Driver& d) {
             const int was = had ? old->second.intValue : 0;
             const int is = v.intValue;
             const bool ok = v.type == Type::Int &&
-                            (key == "set_language"       ? (is >= 0 && is <= 11)
+                            (key == "set_language"       ? (is >= 1 && is <= 11)
                              : key == "chack_lock_level" ? ((is == 0 || is == 2) && is >= was)
                                                          : ((is == 0 || is == 1) && is >= was));
             if (!ok) {

@@ -24,22 +24,36 @@ struct Area {
 // activity selection with its rate gate, the language popup).
 const std::vector<Area>& areas();
 const Area& areaNamed(const std::string& name);
+// Lures towards the unlock paths, most wanted first: the lock markers over locked items and what
+// leads to them (the side panel's next page, the category buttons, the next row of the makeup
+// down panel), the rate button of the activity selection's popup and the dress-up picture that
+// opens it, and the languages.
+const std::vector<std::string>& unlockLures();
 
 // How often each kind of action comes (relative weights).
 struct Weights {
     int tapNode = 40, tapPoint = 8, drag = 15, twoFingers = 4, back = 4, lifecycle = 2;
     int reward = 5, rewardThread = 5, wait = 8, travel = 3;
+    int lure = 0;  // a tap on a shown node whose image is one of the monkey's lures
 };
 
 class Monkey {
 public:
-    Monkey(uint32_t seed, const Area& area, Weights weights = {});
+    // `lures`: parts of image names the monkey heads for (taken with the weight `lure`), so that
+    // it reaches what random taps find only rarely, such as the locked items. Mostly it taps a
+    // node of the first lure on the screen, otherwise a node of any lure.
+    Monkey(uint32_t seed, const Area& area, Weights weights = {},
+           std::vector<std::string> lures = {});
 
     // The lines that set up a session before launch (seed, host answers and missing methods, a
     // store from an earlier build), applied to `driver` as a script would.
     std::vector<std::string> setUp(player::Driver& driver);
     // One random action on the live game; returns its script lines.
     std::vector<std::string> step(player::Driver& driver);
+
+    // The host's banner answers setUp() chooses from (1: no banner). Touches are moved by a fixed
+    // amount on a squeezed screen, so taps at what is drawn miss small targets there.
+    std::vector<double> banners = {1, 1, 0.9, 0.85};
 
 private:
     template <typename T>
@@ -48,14 +62,17 @@ private:
     std::vector<std::string> drag(player::Driver& d);
     std::vector<std::string> twoFingers(player::Driver& d);
     std::vector<std::string> travel(player::Driver& d);
+    std::vector<std::string> tapLure(player::Driver& d);
     engine::Vec2 somewhere();
-    // The centre of a random node shown on the screen; false when there is none.
-    bool someNode(player::Driver& d, engine::Vec2* at);
+    // The centre of a random node shown on the screen (with `lured`, one whose image is a lure);
+    // false when there is none.
+    bool someNode(player::Driver& d, engine::Vec2* at, bool lured = false);
 
     std::mt19937 rng_;
     uint32_t seed_;
     const Area& area_;
     Weights weights_;
+    std::vector<std::string> lures_;
 };
 
 // The rules every frame of the game must keep. check() records the first broken one.

@@ -20,6 +20,16 @@ namespace fs = std::filesystem;
 
 constexpr double kSessionSeconds = 300;
 
+// Random play that stays on a screen long enough to reach its depths (open panels, second pages,
+// locked items and their rewards) and heads for the unlock paths now and then.
+Weights soakWeights() {
+    Weights w;
+    w.travel = 1;
+    w.back = 2;
+    w.lure = 12;
+    return w;
+}
+
 class MonkeySoak : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MonkeySoak, EveryFrameKeepsTheRules) {
@@ -52,7 +62,7 @@ TEST_P(MonkeySoak, EveryFrameKeepsTheRules) {
             ASSERT_TRUE(driver.start(options, &error)) << error;
             Invariants invariants;
             driver.setFrameHook([&] { invariants.check(driver); });
-            Monkey monkey(seed, area);
+            Monkey monkey(seed, area, soakWeights(), unlockLures());
             lines = monkey.setUp(driver);
             const double limit = std::min(kSessionSeconds, seconds - soaked);
             while (driver.time() < limit && !invariants.broken()) {
@@ -90,6 +100,11 @@ TEST_P(MonkeySoak, EveryFrameKeepsTheRules) {
         "most %zu nodes; %d unlock flags set, %d categories unlocked\n",
         area.name, soaked, sessions, firstSeed, lastSeed, static_cast<unsigned long long>(frames),
         maxNodes, flagsSet, unlocked);
+    // A long soak of an activity plays its unlocks too.
+    if (seconds >= 600 &&
+        (area.name == std::string("makeup") || area.name == std::string("dressup"))) {
+        EXPECT_GT(unlocked, 0) << "no category of " << area.name << " was unlocked";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, MonkeySoak, ::testing::Values("front", "spa", "makeup", "dressup"),
