@@ -1,7 +1,12 @@
 // The whole program, as a user runs it: `vellumire run` headless on the activity selection and on
-// dress-up (simulated seconds per wall second), its resident memory after 1 simulated minute and
+// dress-up (simulated seconds per wall second and per CPU second, on a first launch and with the
+// settings file of an earlier launch present), its resident memory after 1 simulated minute and
 // after 3 simulated hours, and the time from process start to the first frame with a settings
 // file present (beside `vellumire --version`, the floor of any start).
+//
+// A first launch saves its first settings one key at a time, each save synced to disk; on a
+// loaded machine those syncs can take longer than the whole simulated half hour. The CPU figure
+// does not count the waits for the disk, nor the time other programs take the cores from it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -26,6 +31,7 @@ namespace fs = std::filesystem;
 struct Outcome {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system
     double maxRssMb = 0;
 };
 
@@ -53,6 +59,10 @@ Outcome spawn(const std::vector<std::string>& args) {
             out.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             out.maxRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+            const auto toSeconds = [](const timeval& tv) {
+                return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+            };
+            out.cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
             out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
     }
@@ -90,8 +100,11 @@ private:
 constexpr const char* kToLevels = "launch\nwait 12\ntap 384 200\n";
 constexpr double kToLevelsSeconds = 12.0 + 2.0 / 60;
 
+// Whether a run starts on a first launch or finds the settings file an earlier run wrote.
+enum class Launch { First, Later };
+
 void runScene(benchmark::State& state, const std::string& prefix, double prefixSeconds,
-              double seconds, const char* name) {
+              double seconds, const char* name, Launch launch = Launch::First) {
     Workdir dir(name);
     // A wait command takes at most an hour.
     std::string waits;
@@ -99,12 +112,21 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
         waits += "wait " + std::to_string(std::min(left, 3600.0)) + "\n";
     }
     const std::string script = dir.file("script.txt", prefix + waits);
+    std::vector<std::string> args = {"run", script, "--out", dir.file("out")};
+    if (launch == Launch::Later) {
+        // A settings file named on the command line is kept from run to run; one run writes it.
+        args.insert(args.end(), {"--store", dir.file("settings.txt")});
+        if (!spawn(args).ok) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+    }
     Outcome last;
     for (auto _ : state) {
-        // A new output folder each time: no settings file, the same run every time.
+        // A new output folder each time: the same run every time.
         std::error_code ec;
         fs::remove_all(dir.file("out"), ec);
-        last = spawn({"run", script, "--out", dir.file("out")});
+        last = spawn(args);
         if (!last.ok) {
             state.SkipWithError("the program failed");
             return;
@@ -112,6 +134,7 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
         state.SetIterationTime(last.seconds);
     }
     state.counters["sim_per_wall"] = (prefixSeconds + seconds) / last.seconds;
+    state.counters["sim_per_cpu"] = (prefixSeconds + seconds) / last.cpuSeconds;
     state.counters["rss_mb"] = last.maxRssMb;
 }
 
@@ -128,6 +151,24 @@ void BM_HeadlessDressup30Min(benchmark::State& state) {
     runScene(state, "launch\ngoto Dressup_playarea\n", 0, 1800, "dressup");
 }
 BENCHMARK(BM_HeadlessDressup30Min)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessLevels30MinLaterLaunch(benchmark::State& state) {
+    runScene(state, kToLevels, kToLevelsSeconds, 1800, "levels-later", Launch::Later);
+}
+BENCHMARK(BM_HeadlessLevels30MinLaterLaunch)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessDressup30MinLaterLaunch(benchmark::State& state) {
+    runScene(state, "launch\ngoto Dressup_playarea\n", 0, 1800, "dressup-later", Launch::Later);
+}
+BENCHMARK(BM_HeadlessDressup30MinLaterLaunch)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseManualTime()

@@ -109,7 +109,7 @@ public:
         if (!std::isnan(floor) && floor > 0 && !std::isnan(value)) {
             std::snprintf(ratio, sizeof ratio, "%.2fx", value / floor);
         }
-        std::printf("| %-62s | %12s | %-26s | %8s |\n", figure.c_str(), v, target.c_str(), ratio);
+        std::printf("| %-78s | %12s | %-26s | %8s |\n", figure.c_str(), v, target.c_str(), ratio);
     }
 
 private:
@@ -121,16 +121,28 @@ private:
 int main(int argc, char** argv) {
     const std::map<std::string, Run> runs = load(argc, argv);
     const Table t(runs);
-    std::printf("| %-62s | %12s | %-26s | %8s |\n", "figure", "value", "target", "vs floor");
-    std::printf("| %s | %s | %s | %s |\n", std::string(62, '-').c_str(),
+    std::printf("| %-78s | %12s | %-26s | %8s |\n", "figure", "value", "target", "vs floor");
+    std::printf("| %s | %s | %s | %s |\n", std::string(78, '-').c_str(),
                 std::string(12, '-').c_str(), std::string(26, '-').c_str(),
                 std::string(8, '-').c_str());
 
-    const double levels = t.counter("BM_HeadlessLevels30Min", "sim_per_wall");
-    const double dressup = t.counter("BM_HeadlessDressup30Min", "sim_per_wall");
-    t.row("headless speed, 30 min on the activity selection (sim s/wall s)", levels, "%.0f",
-          ">= 5000");
-    t.row("headless speed, 30 min on dress-up (sim s/wall s)", dressup, "%.0f", ">= 5000");
+    // Headless speed: wall and CPU, on a first launch and with an earlier launch's settings.
+    struct SpeedRow {
+        const char* bench;
+        const char* figure;
+    };
+    constexpr SpeedRow kSpeedRows[] = {
+        {"BM_HeadlessLevels30Min", "30 min on the activity selection, first launch"},
+        {"BM_HeadlessDressup30Min", "30 min on dress-up, first launch"},
+        {"BM_HeadlessLevels30MinLaterLaunch", "30 min on the activity selection, later launch"},
+        {"BM_HeadlessDressup30MinLaterLaunch", "30 min on dress-up, later launch"},
+    };
+    for (const SpeedRow& r : kSpeedRows) {
+        t.row(std::string("headless speed, ") + r.figure + " (sim s/wall s)",
+              t.counter(r.bench, "sim_per_wall"), "%.0f", ">= 5000");
+        t.row(std::string("  the same, sim s/CPU s"), t.counter(r.bench, "sim_per_cpu"), "%.0f",
+              "");
+    }
     const double rss1 = t.counter("BM_ResidentLevels1Min", "rss_mb");
     const double rss3 = t.counter("BM_ResidentLevels3Hours", "rss_mb");
     t.row("resident memory, 1 simulated minute (MB)", rss1, "%.1f", "");
