@@ -99,7 +99,7 @@
 namespace player::native {
 
 struct Calls {
-#define VELLUMIRE_NATIVE_SLOT(name) decltype(&::name) name;
+#define VELLUMIRE_NATIVE_SLOT(name) decltype(&::name) name;  // NOLINT(bugprone-macro-parentheses)
     VELLUMIRE_NATIVE_CALLS(VELLUMIRE_NATIVE_SLOT)
 #undef VELLUMIRE_NATIVE_SLOT
 };
