@@ -1,5 +1,6 @@
-// A steady-state frame allocates nothing: engine, game, the trace writer and the driver, on every
-// screen that makes nothing new while it idles. The program's global allocator counts here.
+// A steady-state frame allocates nothing: engine, game, the trace writer and the driver, on the
+// screens that idle and on those that keep making bubbles. The program's global allocator counts
+// here.
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,7 @@
 namespace {
 
 TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
-    // The activity selection and dress-up make a bubble a second: they are not idle.
+    // The activity selection and dress-up keep making bubbles: their case follows.
     const struct {
         const char* screen;
         bool banner;  // asks for the banner scale (and logs it) every frame
@@ -53,6 +54,34 @@ TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
         if (banner) {
             EXPECT_GE(events - before, 3 * 600u) << "the frames' events were traced";
         }
+        driver.setEventListener(nullptr);
+        EXPECT_TRUE(trace.close(&error)) << error;
+    }
+}
+
+TEST(SteadyFrame, AllocatesNothingWhileBubblesComeAndGo) {
+    // A bubble every half second, each taking over the ring slot of one made 12 s before: three
+    // simulated minutes make 360 of them.
+    for (const char* screen : {"level_screen", "Dressup_playarea"}) {
+        SCOPED_TRACE(screen);
+        test_support::TempDir dir;
+        player::Driver driver;
+        std::string error;
+        player::DriverOptions options;
+        options.storePath = dir.file("settings.txt");
+        ASSERT_TRUE(driver.start(options, &error)) << error;
+        player::TraceWriter trace;
+        ASSERT_TRUE(trace.open(dir.file("trace.jsonl"), &error)) << error;
+        driver.setEventListener([&](const player::Event& e) { trace.write(e); });
+        driver.launch();
+        ASSERT_TRUE(driver.gotoScreen(screen));
+        driver.wait(20);  // every ring slot in use, past every opening animation
+        const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
+        const std::uint64_t bytesBefore = counting_allocator::bytes.load();
+        driver.frames(3 * 60 * 60);
+        EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
+            << "allocations in three minutes of frames ("
+            << counting_allocator::bytes.load() - bytesBefore << " bytes)";
         driver.setEventListener(nullptr);
         EXPECT_TRUE(trace.close(&error)) << error;
     }
