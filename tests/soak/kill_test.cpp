@@ -228,7 +228,10 @@ TEST(KillTest, AKilledGameKeepsEveryFlushedValueAndEveryUnlock) {
     std::uniform_int_distribution<int> flushesBefore(1, 3);
     std::uniform_int_distribution<int> shortDelayUs(0, 3000);
     std::uniform_int_distribution<int> longDelayUs(0, 60000);
-    constexpr double kMostSecondsForFlushes = 1;
+    // The wait for those flushes ends as soon as they come; the bound only matters for a child
+    // that is slow (a sanitizer build on a loaded machine) or has nothing left to play, and such a
+    // child is killed wherever it is.
+    constexpr double kMostSecondsForFlushes = 8;
     Snapshot previous;
     int midFlush = 0, leftoversSeen = 0, flushes = 0, devices = 1, waitedOut = 0;
     std::map<std::string, int> unlocked;  // key -> times it turned true in the file
