@@ -1,6 +1,7 @@
 #include "engine/events.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -13,13 +14,6 @@ namespace {
 // Touches in progress kept at most (ids whose end never came are dropped oldest first).
 constexpr size_t kMaxTouches = 32;
 }  // namespace
-
-// A listener with its place in the draw order: at every level from the scene down, the slot
-// among the parent's draw sequence (negative children, the parent itself, the others).
-struct EventDispatcher::Entry {
-    EventListener* listener;
-    std::vector<int> key;
-};
 
 Vec2 Touch::getLocation() const {
     return Director::getInstance()->convertToGL(location_);
@@ -119,35 +113,57 @@ bool isKeyListener(const EventListener* l) {
 }  // namespace
 
 template <class Wanted>
-std::vector<EventListener*> EventDispatcher::ordered(Wanted wanted) const {
-    std::vector<Entry> entries;
+const std::vector<EventListener*>& EventDispatcher::ordered(Wanted wanted) {
+    // Every level of nested delivery walks its own list: a handler that delivers another event
+    // must not change the list its caller is walking. The lists keep their capacity.
+    const auto depth = static_cast<size_t>(dispatching_ > 0 ? dispatching_ - 1 : 0);
+    while (orderedByDepth_.size() <= depth) {
+        orderedByDepth_.emplace_back();
+    }
+    std::vector<EventListener*>& out = orderedByDepth_[depth];
+    out.clear();
+    // Nothing below calls out of the dispatcher, so the entries and their keys are shared.
+    entries_.clear();
+    keys_.clear();
     for (const auto& own : listeners_) {
         EventListener* l = own.get();
         if (l->removed_ || !l->enabled_ || l->node_ == nullptr || !l->node_->isRunning() ||
             !wanted(l)) {
             continue;
         }
-        Entry e{l, {}};
+        const size_t first = keys_.size();
         const Node* n = l->node_;
         const auto& own_children = n->sortedChildren();
         const auto firstDrawnAfter =
             std::lower_bound(own_children.begin(), own_children.end(), 0,
                              [](const Node* c, int z) { return c->getLocalZOrder() < z; });
-        e.key.push_back(static_cast<int>(firstDrawnAfter - own_children.begin()));
+        keys_.push_back(static_cast<int>(firstDrawnAfter - own_children.begin()));
         for (const Node* c = n; c->getParent() != nullptr; c = c->getParent()) {
             c->getParent()->sortedChildren();  // refreshes the draw positions
-            e.key.push_back(static_cast<int>(c->drawPosition()) +
+            keys_.push_back(static_cast<int>(c->drawPosition()) +
                             (c->getLocalZOrder() >= 0 ? 1 : 0));
         }
-        std::reverse(e.key.begin(), e.key.end());
-        entries.push_back(std::move(e));
+        std::reverse(keys_.begin() + static_cast<std::ptrdiff_t>(first), keys_.end());
+        entries_.push_back(Entry{l, first, keys_.size() - first, entries_.size()});
     }
-    // Top of the drawing first; listeners of one node keep the order they were added in.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.key > b.key; });
-    std::vector<EventListener*> out;
-    out.reserve(entries.size());
-    for (const Entry& e : entries) {
+    // Top of the drawing first; listeners of one node keep the order they were added in (the
+    // place among the listeners breaks ties, so the sort needs no buffer of its own).
+    const auto keyOf = [this](const Entry& e) {
+        const auto begin = keys_.begin() + static_cast<std::ptrdiff_t>(e.keyStart);
+        return std::pair{begin, begin + static_cast<std::ptrdiff_t>(e.keyLength)};
+    };
+    std::sort(entries_.begin(), entries_.end(), [&keyOf](const Entry& a, const Entry& b) {
+        const auto [aBegin, aEnd] = keyOf(a);
+        const auto [bBegin, bEnd] = keyOf(b);
+        if (std::lexicographical_compare(bBegin, bEnd, aBegin, aEnd)) {
+            return true;
+        }
+        if (std::lexicographical_compare(aBegin, aEnd, bBegin, bEnd)) {
+            return false;
+        }
+        return a.place < b.place;
+    });
+    for (const Entry& e : entries_) {
         out.push_back(e.listener);
     }
     return out;

@@ -13,6 +13,8 @@
 // was off) first forgets the old touch. Key events reach every keyboard listener in the same
 // order, until one stops the event's propagation. Listeners removed while an event is being
 // delivered (also by destroying their node) are not asked any more and are freed afterwards.
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -113,10 +115,20 @@ public:
     void clear();
 
 private:
-    struct Entry;
+    // A listener with its place in the draw order: at every level from the scene down, the slot
+    // among the parent's draw sequence (negative children, the parent itself, the others). The
+    // key lies in `keys_`.
+    struct Entry {
+        EventListener* listener;
+        size_t keyStart;
+        size_t keyLength;
+        size_t place;  // among the listeners, in the order they were added
+    };
     // The enabled listeners of running nodes that `wanted` accepts, the node drawn on top first.
+    // The list is the dispatcher's own for the current nesting depth: valid until the next call
+    // at the same depth.
     template <class Wanted>
-    std::vector<EventListener*> ordered(Wanted wanted) const;
+    const std::vector<EventListener*>& ordered(Wanted wanted);
     void markRemoved(EventListener* l);
     void eraseRemoved();
     void forgetTouch(int id);
@@ -129,6 +141,12 @@ private:
     std::vector<Touch> touches_;
     int dispatching_ = 0;  // nesting depth of event delivery
     bool removedPending_ = false;
+    // Buffers reused by every delivery (they keep their capacity): the ordered listeners per
+    // nesting depth (a deque, so a deeper level never moves a list a shallower one is walking),
+    // and the entries and keys being sorted.
+    std::deque<std::vector<EventListener*>> orderedByDepth_;
+    std::vector<Entry> entries_;
+    std::vector<int> keys_;
 };
 
 }  // namespace engine

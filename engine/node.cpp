@@ -131,11 +131,14 @@ const std::vector<Node*>& Node::sortedChildren() const {
         sorted_.clear();
         sorted_.reserve(children_.size());
         for (const auto& c : children_) {
+            c->drawPos_ = sorted_.size();
             sorted_.push_back(c.get());
         }
-        // children_ is in order of adding, so a stable sort keeps it among equal orders.
-        std::stable_sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) {
-            return a->localZOrder_ < b->localZOrder_;
+        // children_ is in order of adding: that order (held in drawPos_ for the sort) is kept
+        // among equal orders. Unlike a stable sort, this needs no buffer of its own.
+        std::sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) {
+            return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
+                                                      : a->drawPos_ < b->drawPos_;
         });
         for (size_t i = 0; i < sorted_.size(); ++i) {
             sorted_[i]->drawPos_ = i;

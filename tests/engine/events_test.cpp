@@ -164,6 +164,30 @@ TEST_F(Input, ListenersDestroyedDuringDispatchAreSkipped) {
     EXPECT_EQ(order, (Order{"B.began", "c1.began", "c1.began"}));
 }
 
+TEST_F(Input, TouchDeliveredFromAHandlerLeavesTheOuterDeliveryIntact) {
+    // The outer touch keeps the listeners and order it started with: the nested one (with a
+    // listener added just before it) is delivered whole in between.
+    auto* top = listen(b, "B", false);
+    listen(c3, "c3", false);
+    listen(c1, "c1", false);
+    bool nested = false;
+    top->onTouchBegan = [&](engine::Touch* t, engine::Event*) {
+        order.push_back("B.began" + (t->getId() ? std::to_string(t->getId()) : ""));
+        if (!nested) {
+            nested = true;
+            listen(c2, "c2", false);
+            touch(TouchPhase::Began, {10, 10}, 7);
+        }
+        return false;
+    };
+    touch(TouchPhase::Began);
+    EXPECT_EQ(order, (Order{"B.began", "B.began7", "c3.began7", "c1.began7", "c2.began7",
+                            "c3.began", "c1.began"}));
+    order.clear();
+    touch(TouchPhase::Began);
+    EXPECT_EQ(order, (Order{"B.began", "c3.began", "c1.began", "c2.began"}));
+}
+
 TEST_F(Input, SwitchOffDropsTouchesAndKeysAndNotifiesChanges) {
     test_support::RecordingObserver watcher;
     listen(a, "A", true);

@@ -137,3 +137,62 @@ TEST(SteadyFrame, AnActionTreeOfASizeMadeBeforeAllocatesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SteadyFrame, AllocatesNothingWhileTouchesComeAndGo) {
+    // Taps on the background and drags across the screen while the bubbles keep coming: once a
+    // few touches have been delivered, delivering more allocates nothing.
+    const struct {
+        const char* screen;
+        engine::Vec2 background;  // hits no button, picture or panel
+    } cases[] = {
+        {"level_screen", {760, 500}},
+        {"Dressup_playarea", {760, 500}},
+    };
+    for (const auto& [screen, background] : cases) {
+        SCOPED_TRACE(screen);
+        test_support::TempDir dir;
+        player::Driver driver;
+        std::string error;
+        player::DriverOptions options;
+        options.storePath = dir.file("settings.txt");
+        ASSERT_TRUE(driver.start(options, &error)) << error;
+        player::TraceWriter trace;
+        ASSERT_TRUE(trace.open(dir.file("trace.jsonl"), &error)) << error;
+        size_t touchesEnded = 0;  // the screen logs where each touch ended
+        driver.setEventListener([&](const player::Event& e) {
+            trace.write(e);
+            if (e.type == "log" && e.fields.size() == 2 &&
+                e.fields[1].value.text.starts_with("x= ")) {
+                ++touchesEnded;
+            }
+        });
+        driver.launch();
+        ASSERT_TRUE(driver.gotoScreen(screen));
+        driver.wait(20);
+        const std::string scene = driver.sceneName();
+        const auto touches = [&](int rounds) {
+            for (int i = 0; i < rounds; ++i) {
+                driver.tap(background);
+                driver.frames(10);
+                driver.drag(background, background + engine::Vec2{0, 300}, 12);
+                driver.frames(10);
+            }
+        };
+        touches(3);
+        const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
+        const std::uint64_t bytesBefore = counting_allocator::bytes.load();
+        const size_t endedBefore = touchesEnded;
+        touches(20);
+        EXPECT_EQ(touchesEnded - endedBefore, 40u) << "every touch reached the screen";
+        EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
+            << "allocations in 20 taps and 20 drags ("
+            << counting_allocator::bytes.load() - bytesBefore << " bytes)";
+        EXPECT_EQ(driver.sceneName(), scene) << "the touches stayed on the screen";
+        driver.setEventListener(nullptr);
+        EXPECT_TRUE(trace.close(&error)) << error;
+    }
+}
+
+}  // namespace
