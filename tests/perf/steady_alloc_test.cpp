@@ -141,17 +141,19 @@ TEST(SteadyFrame, AnActionTreeOfASizeMadeBeforeAllocatesNothing) {
 namespace {
 
 TEST(SteadyFrame, AllocatesNothingWhileTouchesComeAndGo) {
-    // Taps on the background and drags across the screen while the bubbles keep coming: once a
-    // few touches have been delivered, delivering more allocates nothing.
+    // Taps and drags on the background while the bubbles keep coming: once a few touches have
+    // been delivered, delivering more allocates nothing. (Popping a bubble starts new actions,
+    // so the touches keep beside the bubbles' paths.)
     const struct {
         const char* screen;
-        engine::Vec2 background;  // hits no button, picture or panel
+        engine::Vec2 background;  // hits no button, picture, panel or bubble
     } cases[] = {
         {"level_screen", {760, 500}},
         {"Dressup_playarea", {760, 500}},
     };
-    for (const auto& [screen, background] : cases) {
-        SCOPED_TRACE(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const engine::Vec2 background = c.background;
         test_support::TempDir dir;
         player::Driver driver;
         std::string error;
@@ -169,7 +171,7 @@ TEST(SteadyFrame, AllocatesNothingWhileTouchesComeAndGo) {
             }
         });
         driver.launch();
-        ASSERT_TRUE(driver.gotoScreen(screen));
+        ASSERT_TRUE(driver.gotoScreen(c.screen));
         driver.wait(20);
         const std::string scene = driver.sceneName();
         const auto touches = [&](int rounds) {
