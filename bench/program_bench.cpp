@@ -9,65 +9,23 @@
 // does not count the waits for the disk, nor the time other programs take the cores from it.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    bool ok = false;
-    double seconds = 0;
-    double cpuSeconds = 0;  // user + system
-    double maxRssMb = 0;
-};
-
 // Runs the program with `args`, its output thrown away.
-Outcome spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = VELLUMIRE_PROGRAM;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Outcome out;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            out.seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            out.maxRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-            const auto toSeconds = [](const timeval& tv) {
-                return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
-            };
-            out.cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
-            out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return out;
+test_support::ProgramRun spawn(const std::vector<std::string>& args) {
+    return test_support::runProgram(VELLUMIRE_PROGRAM, args);
 }
 
 // A folder of its own for one benchmark, removed afterwards.
@@ -121,7 +79,7 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
             return;
         }
     }
-    Outcome last;
+    test_support::ProgramRun last;
     for (auto _ : state) {
         // A new output folder each time: the same run every time.
         std::error_code ec;
@@ -135,7 +93,7 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
     }
     state.counters["sim_per_wall"] = (prefixSeconds + seconds) / last.seconds;
     state.counters["sim_per_cpu"] = (prefixSeconds + seconds) / last.cpuSeconds;
-    state.counters["rss_mb"] = last.maxRssMb;
+    state.counters["rss_mb"] = static_cast<double>(last.peakKilobytes) / 1024.0;
 }
 
 void BM_HeadlessLevels30Min(benchmark::State& state) {
@@ -204,7 +162,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const Outcome o = spawn(args);
+        const test_support::ProgramRun o = spawn(args);
         if (!o.ok) {
             state.SkipWithError("the program failed");
             return;
@@ -221,7 +179,7 @@ BENCHMARK(BM_StartToFirstFrame)
 // The floor of any start: the program loads and prints its version.
 void BM_StartVersionOnly(benchmark::State& state) {
     for (auto _ : state) {
-        const Outcome o = spawn({"--version"});
+        const test_support::ProgramRun o = spawn({"--version"});
         if (!o.ok) {
             state.SkipWithError("the program failed");
             return;

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a program to its end, its output thrown away, and tells how it went: the exit, the wall
-// time and the kernel's count of its peak resident memory. For the tests and benchmarks that
-// start the whole program.
+// time, the CPU time and the kernel's count of its peak resident memory. For the tests and
+// benchmarks that start the whole program.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -18,6 +18,7 @@ namespace test_support {
 struct ProgramRun {
     bool ok = false;  // it ran and ended with status 0
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system
     long peakKilobytes = -1;
 };
 
@@ -48,6 +49,10 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
             run.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             run.peakKilobytes = usage.ru_maxrss;
+            const auto toSeconds = [](const timeval& tv) {
+                return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+            };
+            run.cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
             run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
     }
