@@ -2,7 +2,9 @@
 // screens that idle and on those that keep making bubbles. The program's global allocator counts
 // here.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,52 @@
 #include "tests/support/files.h"
 
 namespace {
+
+// A driver on a fresh settings file that traces every event to a file, as a run does; `also` sees
+// each event after the trace. Opened on a screen and past its opening animations.
+class TracedDriver {
+public:
+    testing::AssertionResult open(const char* screen,
+                                  std::function<void(const player::Event&)> also = {}) {
+        std::string error;
+        player::DriverOptions options;
+        options.storePath = dir_.file("settings.txt");
+        if (!driver.start(options, &error) || !trace_.open(dir_.file("trace.jsonl"), &error)) {
+            return testing::AssertionFailure() << error;
+        }
+        also_ = std::move(also);
+        driver.setEventListener([this](const player::Event& e) {
+            trace_.write(e);
+            if (also_) {
+                also_(e);
+            }
+        });
+        driver.launch();
+        if (!driver.gotoScreen(screen)) {
+            return testing::AssertionFailure() << "no screen " << screen;
+        }
+        driver.wait(20);  // past every opening animation and delayed start
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult close() {
+        driver.setEventListener(nullptr);
+        std::string error;
+        if (!trace_.close(&error)) {
+            return testing::AssertionFailure() << error;
+        }
+        return testing::AssertionSuccess();
+    }
+
+private:
+    test_support::TempDir dir_;  // outlives the driver, which writes its settings when it ends
+
+public:
+    player::Driver driver;
+
+private:
+    player::TraceWriter trace_;
+    std::function<void(const player::Event&)> also_;
+};
 
 TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
     // The activity selection and dress-up keep making bubbles: their case follows.
@@ -30,22 +78,10 @@ TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
     };
     for (const auto& [screen, banner] : cases) {
         SCOPED_TRACE(screen);
-        test_support::TempDir dir;
-        player::Driver driver;
-        std::string error;
-        player::DriverOptions options;
-        options.storePath = dir.file("settings.txt");
-        ASSERT_TRUE(driver.start(options, &error)) << error;
-        player::TraceWriter trace;
-        ASSERT_TRUE(trace.open(dir.file("trace.jsonl"), &error)) << error;
+        TracedDriver run;
         size_t events = 0;
-        driver.setEventListener([&](const player::Event& e) {
-            trace.write(e);
-            ++events;
-        });
-        driver.launch();
-        ASSERT_TRUE(driver.gotoScreen(screen));
-        driver.wait(20);  // past every opening animation and delayed start
+        ASSERT_TRUE(run.open(screen, [&events](const player::Event&) { ++events; }));
+        player::Driver& driver = run.driver;
         const size_t before = events;
         const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
         driver.frames(600);
@@ -54,8 +90,7 @@ TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
         if (banner) {
             EXPECT_GE(events - before, 3 * 600u) << "the frames' events were traced";
         }
-        driver.setEventListener(nullptr);
-        EXPECT_TRUE(trace.close(&error)) << error;
+        EXPECT_TRUE(run.close());
     }
 }
 
@@ -64,26 +99,16 @@ TEST(SteadyFrame, AllocatesNothingWhileBubblesComeAndGo) {
     // simulated minutes make 360 of them.
     for (const char* screen : {"level_screen", "Dressup_playarea"}) {
         SCOPED_TRACE(screen);
-        test_support::TempDir dir;
-        player::Driver driver;
-        std::string error;
-        player::DriverOptions options;
-        options.storePath = dir.file("settings.txt");
-        ASSERT_TRUE(driver.start(options, &error)) << error;
-        player::TraceWriter trace;
-        ASSERT_TRUE(trace.open(dir.file("trace.jsonl"), &error)) << error;
-        driver.setEventListener([&](const player::Event& e) { trace.write(e); });
-        driver.launch();
-        ASSERT_TRUE(driver.gotoScreen(screen));
-        driver.wait(20);  // every ring slot in use, past every opening animation
+        TracedDriver run;
+        ASSERT_TRUE(run.open(screen));  // every ring slot in use by now
+        player::Driver& driver = run.driver;
         const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
         const std::uint64_t bytesBefore = counting_allocator::bytes.load();
         driver.frames(3 * 60 * 60);
         EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
             << "allocations in three minutes of frames ("
             << counting_allocator::bytes.load() - bytesBefore << " bytes)";
-        driver.setEventListener(nullptr);
-        EXPECT_TRUE(trace.close(&error)) << error;
+        EXPECT_TRUE(run.close());
     }
 }
 
@@ -154,25 +179,15 @@ TEST(SteadyFrame, AllocatesNothingWhileTouchesComeAndGo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         const engine::Vec2 background = c.background;
-        test_support::TempDir dir;
-        player::Driver driver;
-        std::string error;
-        player::DriverOptions options;
-        options.storePath = dir.file("settings.txt");
-        ASSERT_TRUE(driver.start(options, &error)) << error;
-        player::TraceWriter trace;
-        ASSERT_TRUE(trace.open(dir.file("trace.jsonl"), &error)) << error;
         size_t touchesEnded = 0;  // the screen logs where each touch ended
-        driver.setEventListener([&](const player::Event& e) {
-            trace.write(e);
+        TracedDriver run;
+        ASSERT_TRUE(run.open(c.screen, [&touchesEnded](const player::Event& e) {
             if (e.type == "log" && e.fields.size() == 2 &&
                 e.fields[1].value.text.starts_with("x= ")) {
                 ++touchesEnded;
             }
-        });
-        driver.launch();
-        ASSERT_TRUE(driver.gotoScreen(c.screen));
-        driver.wait(20);
+        }));
+        player::Driver& driver = run.driver;
         const std::string scene = driver.sceneName();
         const auto touches = [&](int rounds) {
             for (int i = 0; i < rounds; ++i) {
@@ -192,8 +207,7 @@ TEST(SteadyFrame, AllocatesNothingWhileTouchesComeAndGo) {
             << "allocations in 20 taps and 20 drags ("
             << counting_allocator::bytes.load() - bytesBefore << " bytes)";
         EXPECT_EQ(driver.sceneName(), scene) << "the touches stayed on the screen";
-        driver.setEventListener(nullptr);
-        EXPECT_TRUE(trace.close(&error)) << error;
+        EXPECT_TRUE(run.close());
     }
 }
 
