@@ -1,5 +1,5 @@
-// Heap allocations per frame of a headless run, counted by a replaced global allocator over the
-// script's last minute (after a minute on the same screen); the run's end is counted with it.
+// Heap allocations per frame of a headless run, counted by a replaced global allocator over one
+// minute on a screen after a minute on it; the run's end (its end event and record) is not in it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,8 +20,9 @@ struct Counts {
     uint64_t allocations = 0, bytes = 0;
 };
 
-// Allocations while the script's last command (a minute's wait) runs.
-Counts countLastCommand(const std::string& text) {
+// Allocations while the script's last but one command (a minute's wait) runs: counted from its
+// start to the start of the last command.
+Counts countMinute(const std::string& text) {
     const player::ParseResult parsed = player::parseScript(text, "alloc.txt");
     const fs::path out =
         fs::temp_directory_path() / ("vellumire-alloc-bench-" + std::to_string(::getpid()));
@@ -29,18 +30,19 @@ Counts countLastCommand(const std::string& text) {
     fs::remove_all(out, ec);
     player::Options options;
     options.outDir = out.string();
-    uint64_t a0 = 0, b0 = 0;
+    uint64_t a0 = 0, b0 = 0, a1 = 0, b1 = 0;
     player::RunHooks hooks;
     hooks.progress = [&](size_t index, size_t count, const player::ScriptCommand&) {
-        if (index + 1 == count) {
+        if (index + 2 == count) {
             a0 = counting_allocator::allocations.load();
             b0 = counting_allocator::bytes.load();
+        } else if (index + 1 == count) {
+            a1 = counting_allocator::allocations.load();
+            b1 = counting_allocator::bytes.load();
         }
     };
     const player::RunResult r = player::runScript(parsed.script, options, hooks);
-    // The end of the run (its end event and record) comes after the last command's frames.
-    const Counts c{counting_allocator::allocations.load() - a0,
-                   counting_allocator::bytes.load() - b0};
+    const Counts c{a1 - a0, b1 - b0};
     fs::remove_all(out, ec);
     return r.exitCode == 0 ? c : Counts{~uint64_t{0}, 0};
 }
@@ -49,7 +51,7 @@ void perFrame(benchmark::State& state, const std::string& prefix) {
     constexpr int kFrames = 3600;
     Counts counts;
     for (auto _ : state) {
-        counts = countLastCommand(prefix + "wait 60\nwait 60\n");
+        counts = countMinute(prefix + "wait 60\nwait 60\nframes 1\n");
     }
     if (counts.allocations == ~uint64_t{0}) {
         state.SkipWithError("the script failed");
