@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "engine/asset_manifest.h"
 #include "engine/assets.h"
+#include "engine/durable_file.h"
 
 namespace {
 
@@ -127,17 +127,6 @@ std::string source(const engine::AssetMap& assets) {
     return out;
 }
 
-[[nodiscard]] bool readFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    *out = text.str();
-    return !in.bad();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,9 +136,12 @@ int main(int argc, char** argv) {
     }
     const std::string input = argv[1];
     const std::string output = argv[2];
-    std::string text;
-    if (!readFile(input, &text)) {
-        std::cerr << input << ": cannot be read\n";
+    // Far more than any manifest needs; a file beyond it is not a manifest.
+    constexpr size_t kMostManifestBytes = 16 << 20;
+    std::string text, reason;
+    if (engine::readWholeFile(input, kMostManifestBytes, &text, &reason) !=
+        engine::ReadResult::Ok) {
+        std::cerr << input << ": cannot be read" << (reason.empty() ? "" : ": " + reason) << "\n";
         return 1;
     }
     engine::AssetMap assets;
@@ -164,7 +156,8 @@ int main(int argc, char** argv) {
     }
     const std::string generated = source(assets);
     std::string old;
-    if (readFile(output, &old) && old == generated) {
+    if (engine::readWholeFile(output, generated.size(), &old, &reason) == engine::ReadResult::Ok &&
+        old == generated) {
         return 0;
     }
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
