@@ -178,6 +178,8 @@ TEST(SteadyFrame, AllocatesNothingWhileTouchesComeAndGo) {
     } cases[] = {
         {"level_screen", {760, 500}},
         {"Dressup_playarea", {760, 500}},
+        {"spa_screen_playarea", {760, 500}},
+        {"Makeup_screen_playarea", {760, 500}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
