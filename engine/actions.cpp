@@ -90,6 +90,22 @@ Vec2 lerp(Vec2 from, Vec2 to, double t) {
     return {lerp(from.x, to.x, t), lerp(from.y, to.y, t)};
 }
 
+// 1 / d when multiplying by it gives x / d to the last bit for every x (d a power of two whose
+// reciprocal is finite), else 0: such a quotient costs a multiplication instead of a division.
+double exactReciprocal(double d) {
+    int exponent = 0;
+    if (!(d > 0) || std::isinf(d) || std::frexp(d, &exponent) != 0.5) {
+        return 0;
+    }
+    const double r = 1.0 / d;
+    return std::isinf(r) ? 0 : r;
+}
+
+// x / d, by the reciprocal from exactReciprocal(d) when there is one.
+double quotient(double x, double d, double reciprocal) {
+    return reciprocal != 0 ? x * reciprocal : x / d;
+}
+
 // Progress after `elapsed` of `duration` seconds: 1 exactly from the end (within the tolerance).
 double progress(double elapsed, double duration) {
     if (duration > 0 && elapsed < duration - kTimeTolerance) {
@@ -106,7 +122,12 @@ bool reachedEnd(bool firstStep, double elapsed, double duration) {
 // Base of the interval actions: a fixed duration and a hook run at start.
 class Interval : public Action {
 public:
-    explicit Interval(double d) : duration_(std::max(0.0, d)) {}
+    explicit Interval(double d)
+        : duration_(std::max(0.0, d)),
+          end_(duration_ - kTimeTolerance),
+          openUntil_(duration_ > 0 ? end_ : -kForever),
+          reciprocal_(exactReciprocal(duration_)),
+          exact_(reciprocal_ != 0) {}
     double duration() const final { return duration_; }
     void start(Node* target) final {
         restart(target);
@@ -116,7 +137,19 @@ public:
 
 protected:
     virtual void begin() {}
+    // progress(elapsed_, duration_) while elapsed_ < openUntil_ (from there on it is 1).
+    double progressInside() const {
+        const double q = exact_ ? elapsed_ * reciprocal_ : elapsed_ / duration_;
+        return std::clamp(q, 0.0, 1.0);
+    }
+    // reachedEnd(firstStep_, elapsed_, duration_).
+    bool endReached() const { return !firstStep_ && elapsed_ >= end_; }
+
     double duration_;
+    double end_;         // duration_ - kTimeTolerance: done from there on
+    double openUntil_;   // end_, or -infinity when there is no duration
+    double reciprocal_;  // exactReciprocal(duration_)
+    bool exact_;         // reciprocal_ != 0
 };
 
 // A leaf of a tree (every interval action is one): its block holds the action alone, and a step
@@ -129,8 +162,12 @@ public:
     bool advance(double dt) final {
         this->firstStep_ = false;
         this->elapsed_ += dt;
-        static_cast<Self*>(this)->Self::update(progress(this->elapsed_, this->duration_));
-        return reachedEnd(this->firstStep_, this->elapsed_, this->duration_);
+        if (this->elapsed_ < this->openUntil_) {
+            static_cast<Self*>(this)->Self::update(this->progressInside());
+            return false;
+        }
+        static_cast<Self*>(this)->Self::update(1.0);
+        return this->endReached();
     }
 
 private:
@@ -374,6 +411,7 @@ public:
                 children_[i++] = ActionTree::move(*c, out);
             }
         }
+        totalEnd_ = total_ - kTimeTolerance;
     }
     Sequence(const Sequence&) = delete;
     ~Sequence() override {
@@ -403,14 +441,23 @@ public:
         currentStart_ = 0;
         currentStarted_ = false;
         lastTime_ = 0;
+        running_ = nullptr;
     }
-    void step(double dt) override {
+    void step(double dt) override { static_cast<void>(Sequence::advance(dt)); }
+    bool advance(double dt) override {
         firstStep_ = false;
         elapsed_ += dt;
-        advanceTo(std::isinf(total_) || elapsed_ < total_ - kTimeTolerance ? elapsed_ : total_);
-    }
-    bool advance(double dt) override {
-        Sequence::step(dt);
+        // Most frames fall inside the running child's slot, well before the end.
+        if (elapsed_ < totalEnd_ && running_ != nullptr) {
+            const double local = elapsed_ - currentStart_;
+            if (local < runningLimit_) {
+                lastTime_ = elapsed_;
+                running_->update(runningExact_ ? local * runningReciprocal_
+                                               : local / runningDuration_);
+                return false;
+            }
+        }
+        advanceSlowly(std::isinf(total_) || elapsed_ < totalEnd_ ? elapsed_ : total_);
         return reachedEnd(firstStep_, elapsed_, total_);
     }
     void update(double t) override {
@@ -439,6 +486,22 @@ private:
 
     // Brings the children up to sequence time `time`.
     void advanceTo(double time) {
+        // Most frames fall inside the running child's slot: it is updated at once.
+        if (running_ != nullptr) {
+            const double local = time - currentStart_;
+            if (local < runningLimit_) {
+                lastTime_ = time;
+                running_->update(runningExact_ ? local * runningReciprocal_
+                                               : local / runningDuration_);
+                return;
+            }
+        }
+        advanceSlowly(time);
+    }
+
+    // The rest of advanceTo: starting, finishing and skipping children.
+    [[gnu::noinline]] void advanceSlowly(double time) {
+        running_ = nullptr;
         while (current_ < children_.size()) {
             Action& child = *children_[current_];
             if (!currentStarted_) {
@@ -456,7 +519,12 @@ private:
             const double local = time - currentStart_;
             if (local < d - kTimeTolerance) {
                 if (d > 0) {
-                    child.update(local / d);
+                    running_ = &child;
+                    runningDuration_ = d;
+                    runningLimit_ = d - kTimeTolerance;
+                    runningReciprocal_ = exactReciprocal(d);
+                    runningExact_ = runningReciprocal_ != 0;
+                    child.update(quotient(local, d, runningReciprocal_));
                 }
                 break;
             }
@@ -475,17 +543,26 @@ private:
     std::span<Action*> children_;
     std::span<double> durations_;  // of the children, fixed when made
     double total_ = 0;
+    double totalEnd_ = 0;  // total_ - kTimeTolerance
     size_t current_ = 0;
     double currentStart_ = 0;
     bool currentStarted_ = false;
     double lastTime_ = 0;
+    // The started child of finite, non-zero duration whose slot the last step fell in, if any,
+    // with what its update needs.
+    Action* running_ = nullptr;
+    double runningDuration_ = 0;
+    double runningLimit_ = 0;  // runningDuration_ - kTimeTolerance
+    double runningReciprocal_ = 0;
+    bool runningExact_ = false;  // the running child's progress is local * runningReciprocal_
 };
 
 // The inner action lives in the repeat's block, right behind it.
 class RepeatForever final : public Action {
 public:
     RepeatForever(ActionTree& out, Action* inner)
-        : inner_(inner != nullptr ? ActionTree::move(*inner, out) : nullptr) {}
+        : inner_(inner != nullptr ? ActionTree::move(*inner, out) : nullptr),
+          sequence_(dynamic_cast<Sequence*>(inner_)) {}
     RepeatForever(const RepeatForever&) = delete;
     ~RepeatForever() override {
         if (inner_ != nullptr) {
@@ -507,21 +584,13 @@ public:
     void step(double dt) override {
         firstStep_ = false;
         elapsed_ += dt;
-        if (!inner_) {
-            return;
-        }
-        bool done = inner_->advance(dt);
-        // A bounded number of laps per frame, and one for an inner action that takes no time.
-        // The next lap is applied at once at the surplus (0 included), as the next child of a
-        // sequence is: on the frame a lap ends the new lap's first state shows (its first
-        // animation frame, an instant child in front of it).
-        for (int lap = 0; lap < 1000 && done && !ActionManager::stepHalted(); ++lap) {
-            const double surplus = std::max(0.0, inner_->elapsed() - inner_->duration());
-            inner_->start(target_);
-            if (inner_->duration() <= kTimeTolerance) {
-                break;
+        if (sequence_ != nullptr) {
+            // The usual pulse, without virtual calls.
+            if (sequence_->advance(dt)) {
+                nextLaps(*sequence_);
             }
-            done = inner_->advance(surplus <= kTimeTolerance ? 0.0 : surplus);
+        } else if (inner_ != nullptr && inner_->advance(dt)) {
+            nextLaps(*inner_);
         }
     }
     bool advance(double dt) override {
@@ -542,7 +611,26 @@ private:
     size_t treeBytes() const override { return bytesFor(inner_); }
     Action* moveInto(ActionTree& out) override { return out.make<RepeatForever>(out, inner_); }
 
+    // The inner action has just run to its end.
+    template <class Inner>
+    [[gnu::noinline]] void nextLaps(Inner& inner) {
+        bool done = true;
+        // A bounded number of laps per frame, and one for an inner action that takes no time.
+        // The next lap is applied at once at the surplus (0 included), as the next child of a
+        // sequence is: on the frame a lap ends the new lap's first state shows (its first
+        // animation frame, an instant child in front of it).
+        for (int lap = 0; lap < 1000 && done && !ActionManager::stepHalted(); ++lap) {
+            const double surplus = std::max(0.0, inner.elapsed() - inner.duration());
+            inner.start(target_);
+            if (inner.duration() <= kTimeTolerance) {
+                break;
+            }
+            done = inner.advance(surplus <= kTimeTolerance ? 0.0 : surplus);
+        }
+    }
+
     Action* inner_;
+    Sequence* sequence_;  // inner_ when it is a sequence
 };
 
 using Curve = double (*)(double);
