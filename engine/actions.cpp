@@ -177,6 +177,19 @@ private:
     }
 };
 
+// lerp(Vec2{}, delta, t) for t below 1, the delta widened once.
+class Way {
+public:
+    Way() = default;
+    explicit Way(Vec2 delta) : x_(delta.x), y_(delta.y) {}
+    Vec2 at(double t) const {
+        return {static_cast<float>(0.0 + x_ * t), static_cast<float>(0.0 + y_ * t)};
+    }
+
+private:
+    double x_ = 0, y_ = 0;
+};
+
 // A move along offset(t). Moves made meanwhile by anyone else shift the base, so overlapping
 // relative moves add up; alone, the node ends exactly on start + offset(1). Once a later moveTo
 // has taken the node over, it no longer moves it.
@@ -196,7 +209,7 @@ protected:
             return;
         }
         const Vec2 now = target_->getPosition();
-        if (!(now == last_)) {
+        if (now.x != last_.x || now.y != last_.y) {
             base_ = base_ + (now - last_);
             shifted_ = true;
         }
@@ -230,12 +243,17 @@ public:
     void begin() override {
         RelativeMove::begin();
         delta_ = to_ - target_->getPosition();
+        way_ = Way(delta_);
     }
     void update(double t) override {
-        moveAlong(lerp(Vec2{}, delta_, t));
-        if (t == 1.0 && !shifted() && active()) {
-            settle(to_);
+        if (t == 1.0) {
+            moveAlong(delta_);
+            if (!shifted() && active()) {
+                settle(to_);
+            }
+            return;
         }
+        moveAlong(way_.at(t));
     }
     ActionPtr clone() const override { return std::make_unique<MoveTo>(duration_, to_); }
 
@@ -244,16 +262,18 @@ protected:
 
 private:
     Vec2 to_, delta_;
+    Way way_;
 };
 
 class MoveBy final : public Leaf<MoveBy, RelativeMove> {
 public:
-    MoveBy(double d, Vec2 delta) : Leaf(d), delta_(delta) {}
-    void update(double t) override { moveAlong(lerp(Vec2{}, delta_, t)); }
+    MoveBy(double d, Vec2 delta) : Leaf(d), delta_(delta), way_(delta) {}
+    void update(double t) override { moveAlong(t == 1.0 ? delta_ : way_.at(t)); }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(duration_, delta_); }
 
 private:
     Vec2 delta_;
+    Way way_;
 };
 
 class JumpBy final : public Leaf<JumpBy, RelativeMove> {
@@ -284,14 +304,23 @@ public:
     void begin() override {
         fromX_ = target_->getScaleX();
         fromY_ = target_->getScaleY();
+        byX_ = static_cast<double>(toX_) - fromX_;
+        byY_ = static_cast<double>(toY_) - fromY_;
     }
+    // lerp(from, to, t) on both axes, the differences taken at the start.
     void update(double t) override {
-        target_->setScale(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
+        if (t == 1.0) {
+            target_->setScale(toX_, toY_);
+            return;
+        }
+        target_->setScale(static_cast<float>(fromX_ + byX_ * t),
+                          static_cast<float>(fromY_ + byY_ * t));
     }
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(duration_, toX_, toY_); }
 
 private:
-    float toX_, toY_, fromX_ = 1, fromY_ = 1;
+    float toX_, toY_;
+    double fromX_ = 1, fromY_ = 1, byX_ = 0, byY_ = 0;
 };
 
 class RotateTo final : public Leaf<RotateTo, Interval> {
