@@ -389,8 +389,8 @@ private:
 
 class Animate final : public Leaf<Animate, Interval> {
 public:
-    Animate(std::vector<std::string> frames, double perFrame)
-        : Leaf(perFrame > 0 ? perFrame * static_cast<double>(frames.size()) : 0),
+    Animate(FrameList frames, double perFrame)
+        : Leaf(perFrame > 0 ? perFrame * static_cast<double>(count(frames)) : 0),
           frames_(std::move(frames)),
           perFrame_(std::max(0.0, perFrame)) {}
     void begin() override {
@@ -398,10 +398,10 @@ public:
         shown_ = -1;
     }
     void update(double t) override {
-        if (sprite_ == nullptr || frames_.empty()) {
+        if (sprite_ == nullptr || count(frames_) == 0) {
             return;
         }
-        const long last = static_cast<long>(frames_.size()) - 1;
+        const long last = static_cast<long>(frames_->size()) - 1;
         long index = last;
         if (perFrame_ > 0 && t < 1.0) {
             index = static_cast<long>(std::floor((t * duration_ + kTimeTolerance) / perFrame_));
@@ -409,13 +409,15 @@ public:
         }
         if (index != shown_) {
             shown_ = index;
-            sprite_->setTexture(frames_[static_cast<size_t>(index)]);
+            sprite_->setTexture((*frames_)[static_cast<size_t>(index)]);
         }
     }
     ActionPtr clone() const override { return std::make_unique<Animate>(frames_, perFrame_); }
 
 private:
-    std::vector<std::string> frames_;
+    static size_t count(const FrameList& frames) { return frames ? frames->size() : 0; }
+
+    FrameList frames_;
     double perFrame_;
     Sprite* sprite_ = nullptr;
     long shown_ = -1;
@@ -790,8 +792,14 @@ ActionPtr show() {
 ActionPtr hide() {
     return std::make_unique<SetVisible>(false);
 }
-ActionPtr animate(std::vector<std::string> frames, double perFrame) {
+ActionPtr animate(FrameList frames, double perFrame) {
     return std::make_unique<Animate>(std::move(frames), perFrame);
+}
+ActionPtr animate(std::vector<std::string> frames, double perFrame) {
+    return animate(frameList(std::move(frames)), perFrame);
+}
+FrameList frameList(std::vector<std::string> frames) {
+    return std::make_shared<const std::vector<std::string>>(std::move(frames));
 }
 ActionPtr callFunc(std::function<void()> fn) {
     return std::make_unique<CallFunc>(std::move(fn));
