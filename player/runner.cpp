@@ -278,6 +278,8 @@ private:
     std::vector<const engine::Node*> matches(const ScriptCommand& c) const;
     // The matches on the screen.
     std::vector<const engine::Node*> onScreen(const ScriptCommand& c) const;
+    // How many there are, counted without a list (a wait asks on every frame).
+    size_t countOnScreen(const ScriptCommand& c) const;
     std::string whatMatches(const ScriptCommand& c) const;
 
     const Script& script_;
@@ -456,7 +458,7 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
             return waitUntil(
                 c,
                 [&] {
-                    const size_t n = onScreen(c).size();
+                    const size_t n = countOnScreen(c);
                     return c.gone ? n < want : n >= want;
                 },
                 c.selector.written + (c.gone ? " gone from" : " on") + " the screen",
@@ -464,8 +466,12 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
         }
         case CommandKind::WaitScene:
             return waitUntil(
-                c, [&] { return driver_->sceneName() == c.name; }, "scene " + c.name,
-                [&] { return "scene " + inQuotes(driver_->sceneName()); });
+                c,
+                [&] {
+                    const engine::Scene* scene = driver_->scene();
+                    return scene != nullptr && scene->layerName() == c.name;
+                },
+                "scene " + c.name, [&] { return "scene " + inQuotes(driver_->sceneName()); });
         case CommandKind::WaitLog: {
             Outcome o = waitUntil(
                 c, [&] { return watch_.logSeen(c.name, c.pattern); },
@@ -508,6 +514,18 @@ std::vector<const engine::Node*> ScriptRun::onScreen(const ScriptCommand& c) con
     std::vector<const engine::Node*> out = matches(c);
     std::erase_if(out, [](const engine::Node* n) { return !isOnScreen(*n); });
     return out;
+}
+
+size_t ScriptRun::countOnScreen(const ScriptCommand& c) const {
+    const engine::Scene* scene = driver_->scene();
+    size_t n = 0;
+    if (scene != nullptr) {
+        const Selector& selector = c.selector;
+        forEachInDrawOrder(*scene, [&selector, &n](const engine::Node& node, int) {
+            n += selector.matches(node) && isOnScreen(node) ? 1 : 0;
+        });
+    }
+    return n;
 }
 
 std::string ScriptRun::whatMatches(const ScriptCommand& c) const {

@@ -302,17 +302,29 @@ TEST(SteadyFrame, AMinuteThroughTheScriptRunnerAllocatesNothing) {
     }
 }
 
-TEST(SteadyFrame, WaitingForALogLineAllocatesNothingPerFrame) {
-    // The wait tries its pattern (longer than a short string) on every line the screen logs for
-    // a minute; the line never comes, so the wait fails at its end, as it should.
-    const Counted counted = runCounting(
-        "launch\ngoto level_screen\nwait 20\nwait 60\n"
-        "wait-log ~ \"a line this screen never writes\" 60\nframes 1\n",
-        4, true);
-    EXPECT_EQ(counted.result.exitCode, 1);
-    EXPECT_EQ(counted.result.expectsFailed, 1);
-    EXPECT_EQ(counted.frames, 3599u);
-    EXPECT_EQ(counted.frameAllocations, 0u) << "allocations in a minute of waiting";
+TEST(SteadyFrame, AWaitAllocatesNothingPerFrame) {
+    // Each wait asks on every frame for a minute for what does not come on dress-up (a screen
+    // class longer than a short string), and so fails at its end, as it should.
+    const struct {
+        const char* what;
+        const char* wait;
+    } cases[] = {
+        {"a log line (its pattern longer than a short string)",
+         "wait-log ~ \"a line this screen never writes\" 60"},
+        {"every node gone", "wait-for \"*\" gone 60"},
+        {"another scene", "wait-scene level_screen 60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Counted counted =
+            runCounting(std::string("launch\ngoto Dressup_playarea\nwait 20\nwait 60\n") + c.wait +
+                            "\nframes 1\n",
+                        4, true);
+        EXPECT_EQ(counted.result.exitCode, 1);
+        EXPECT_EQ(counted.result.expectsFailed, 1);
+        EXPECT_EQ(counted.frames, 3599u);
+        EXPECT_EQ(counted.frameAllocations, 0u) << "allocations in a minute of waiting";
+    }
 }
 
 TEST(SteadyFrame, TheTraceWriterReusesItsBuffer) {
