@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions.h"
+#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/sprite.h"
 #include "player/driver.h"
 #include "player/runner.h"
 #include "player/script.h"
@@ -356,6 +358,26 @@ TEST(SteadyFrame, TheTraceWriterReusesItsBuffer) {
     ASSERT_TRUE(trace.close(&error)) << error;
     EXPECT_GT(bytes, size_t{8} << 20);
     EXPECT_EQ(std::filesystem::file_size(dir.file("trace.jsonl")), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SteadyFrame, ASpriteShowingAnImageAgainAllocatesNothing) {
+    // Names longer than a short string, as the game's frame animations swap them.
+    player::Driver::resetProcess();
+    const char* const images[] = {"Play_Button_Anim_1.png", "Play_Button_Anim_2.png"};
+    auto sprite = engine::Sprite::create(images[0]);
+    sprite->setTexture(images[1]);
+    sprite->setTexture(images[0]);
+    const std::uint64_t before = counting_allocator::allocations.load();
+    for (int i = 1; i <= 100; ++i) {
+        sprite->setTexture(images[i % 2]);
+        EXPECT_GT(engine::imageSize(images[i % 2]).width, 0.0f);
+    }
+    EXPECT_EQ(counting_allocator::allocations.load() - before, 0u);
+    EXPECT_EQ(sprite->getImage(), images[0]);
 }
 
 }  // namespace
