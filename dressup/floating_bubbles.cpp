@@ -40,7 +40,11 @@ const BubbleSettings kActivitySelectionBubbles{
 
 FloatingBubbles::FloatingBubbles(engine::Node* layer, const BubbleSettings& settings, float factorX,
                                  float factorY)
-    : layer_(layer), settings_(settings), factor_x_(factorX), factor_y_(factorY) {}
+    : layer_(layer),
+      settings_(settings),
+      factor_x_(factorX),
+      factor_y_(factorY),
+      popFrames_(engine::act::frameList({"bubble1.png", "bubble2.png"})) {}
 
 FloatingBubbles::Slot* FloatingBubbles::slotOf(int n) {
     return n >= 1 ? &ring_[static_cast<size_t>((n - 1) % kRingSize)] : nullptr;
@@ -124,7 +128,7 @@ int FloatingBubbles::pop(engine::Vec2 point) {
         }
         engine::logf(gs::kLogTag, "bubble fuitu");
         // The rise and the pulse go on; the park move takes the bubble over from the rise.
-        node->runAction(engine::act::animate({"bubble1.png", "bubble2.png"}, kPopFrameSeconds));
+        node->runAction(engine::act::animate(popFrames_, kPopFrameSeconds));
         node->runAction(engine::act::seq(engine::act::delay(kParkDelay),
                                          engine::act::moveTo(kParkSeconds, kParkPoint)));
     }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/design_space.h"
+#include "engine/actions.h"
 #include "engine/geometry.h"
 
 namespace engine {
@@ -91,4 +92,5 @@ private:
     int count_ = 0;
     int last_popped_ = 0;
     std::array<Slot, kRingSize> ring_{};
+    engine::FrameList popFrames_;  // made once: a pop allocates nothing for its frames
 };

@@ -14,7 +14,9 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     Action* raw = action.get();
     raw->start(target);
     raw->slot_ = static_cast<uint32_t>(entries_.size());
-    entries_.push_back(Entry{std::move(action), target, frame + 1, true, target->running_});
+    const uint64_t notBefore = frame + 1;
+    entries_.push_back(
+        Entry{std::move(action), target, target->running_ ? notBefore : kNever, notBefore, true});
     if (target->actions_.capacity() == 0) {
         target->actions_.reserve(4);  // room for a node's usual few actions at once
     }
@@ -25,6 +27,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
 void ActionManager::kill(size_t slot, bool callStop) {
     Entry& e = entries_[slot];
     e.alive = false;
+    e.gate = kNever;
     ++dead_;
     if (slot == stepping_) {
         halted_ = true;
@@ -72,7 +75,10 @@ void ActionManager::forget(Node* target) {
 
 void ActionManager::setRunning(Node* target, bool running) {
     for (const Action* a : target->actions_) {
-        entries_[a->slot_].running = running;
+        Entry& e = entries_[a->slot_];
+        if (e.alive) {
+            e.gate = running ? e.notBefore : kNever;
+        }
     }
 }
 
@@ -80,25 +86,28 @@ void ActionManager::update(double dt, uint64_t frame) {
     // Actions started by callbacks land past `n` and wait for a later frame.
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-        {
-            const Entry& e = entries_[i];
-            if (!e.alive || frame < e.notBefore || !e.running) {
-                continue;
-            }
+        if (frame < entries_[i].gate) {
+            continue;
         }
         Action* a = entries_[i].action.get();
         stepping_ = i;
-        halted_ = false;
         const bool done = a->advance(dt);
-        stepping_ = kNone;
-        // Re-read: the step may have started actions (growing the list) or stopped this one.
-        if (done && !halted_ && entries_[i].alive) {
-            eraseExpected(entries_[i].target->actions_, a);
-            kill(i, true);
+        if (done || halted_) {
+            settle(i, a, done);
         }
-        halted_ = false;
     }
+    stepping_ = kNone;
     sweep();
+}
+
+void ActionManager::settle(size_t slot, Action* action, bool done) {
+    stepping_ = kNone;
+    // Re-read: the step may have started actions (growing the list) or stopped this one.
+    if (done && !halted_ && entries_[slot].alive) {
+        eraseExpected(entries_[slot].target->actions_, action);
+        kill(slot, true);
+    }
+    halted_ = false;
 }
 
 void ActionManager::sweep() {

@@ -47,14 +47,19 @@ public:
     size_t size() const { return entries_.size() - dead_; }
 
 private:
+    static constexpr uint64_t kNever = UINT64_MAX;
     struct Entry {
         std::unique_ptr<Action> action;
         Node* target = nullptr;
+        // The first frame it may step while alive and its target running, else kNever: a frame
+        // asks this alone before stepping the action.
+        uint64_t gate = kNever;
         uint64_t notBefore = 0;  // the first frame it may step
         bool alive = false;
-        bool running = false;  // the target is in the running scene
     };
     void kill(size_t slot, bool callStop);
+    // After stepping the action in `slot`: drops it when done, unless it was stopped meanwhile.
+    void settle(size_t slot, Action* action, bool done);
     void sweep();
 
     static constexpr size_t kNone = static_cast<size_t>(-1);

@@ -90,6 +90,22 @@ Vec2 lerp(Vec2 from, Vec2 to, double t) {
     return {lerp(from.x, to.x, t), lerp(from.y, to.y, t)};
 }
 
+// 1 / d when multiplying by it gives x / d to the last bit for every x (d a power of two whose
+// reciprocal is finite), else 0: such a quotient costs a multiplication instead of a division.
+double exactReciprocal(double d) {
+    int exponent = 0;
+    if (!(d > 0) || std::isinf(d) || std::frexp(d, &exponent) != 0.5) {
+        return 0;
+    }
+    const double r = 1.0 / d;
+    return std::isinf(r) ? 0 : r;
+}
+
+// x / d, by the reciprocal from exactReciprocal(d) when there is one.
+double quotient(double x, double d, double reciprocal) {
+    return reciprocal != 0 ? x * reciprocal : x / d;
+}
+
 // Progress after `elapsed` of `duration` seconds: 1 exactly from the end (within the tolerance).
 double progress(double elapsed, double duration) {
     if (duration > 0 && elapsed < duration - kTimeTolerance) {
@@ -106,7 +122,12 @@ bool reachedEnd(bool firstStep, double elapsed, double duration) {
 // Base of the interval actions: a fixed duration and a hook run at start.
 class Interval : public Action {
 public:
-    explicit Interval(double d) : duration_(std::max(0.0, d)) {}
+    explicit Interval(double d)
+        : duration_(std::max(0.0, d)),
+          end_(duration_ - kTimeTolerance),
+          openUntil_(duration_ > 0 ? end_ : -kForever),
+          reciprocal_(exactReciprocal(duration_)),
+          exact_(reciprocal_ != 0) {}
     double duration() const final { return duration_; }
     void start(Node* target) final {
         restart(target);
@@ -116,7 +137,19 @@ public:
 
 protected:
     virtual void begin() {}
+    // progress(elapsed_, duration_) while elapsed_ < openUntil_ (from there on it is 1).
+    double progressInside() const {
+        const double q = exact_ ? elapsed_ * reciprocal_ : elapsed_ / duration_;
+        return std::clamp(q, 0.0, 1.0);
+    }
+    // reachedEnd(firstStep_, elapsed_, duration_).
+    bool endReached() const { return !firstStep_ && elapsed_ >= end_; }
+
     double duration_;
+    double end_;         // duration_ - kTimeTolerance: done from there on
+    double openUntil_;   // end_, or -infinity when there is no duration
+    double reciprocal_;  // exactReciprocal(duration_)
+    bool exact_;         // reciprocal_ != 0
 };
 
 // A leaf of a tree (every interval action is one): its block holds the action alone, and a step
@@ -129,8 +162,12 @@ public:
     bool advance(double dt) final {
         this->firstStep_ = false;
         this->elapsed_ += dt;
-        static_cast<Self*>(this)->Self::update(progress(this->elapsed_, this->duration_));
-        return reachedEnd(this->firstStep_, this->elapsed_, this->duration_);
+        if (this->elapsed_ < this->openUntil_) {
+            static_cast<Self*>(this)->Self::update(this->progressInside());
+            return false;
+        }
+        static_cast<Self*>(this)->Self::update(1.0);
+        return this->endReached();
     }
 
 private:
@@ -138,6 +175,19 @@ private:
     Action* moveInto(ActionTree& out) final {
         return out.make<Self>(std::move(static_cast<Self&>(*this)));
     }
+};
+
+// lerp(Vec2{}, delta, t) for t below 1, the delta widened once.
+class Way {
+public:
+    Way() = default;
+    explicit Way(Vec2 delta) : x_(delta.x), y_(delta.y) {}
+    Vec2 at(double t) const {
+        return {static_cast<float>(0.0 + x_ * t), static_cast<float>(0.0 + y_ * t)};
+    }
+
+private:
+    double x_ = 0, y_ = 0;
 };
 
 // A move along offset(t). Moves made meanwhile by anyone else shift the base, so overlapping
@@ -159,7 +209,7 @@ protected:
             return;
         }
         const Vec2 now = target_->getPosition();
-        if (!(now == last_)) {
+        if (now.x != last_.x || now.y != last_.y) {
             base_ = base_ + (now - last_);
             shifted_ = true;
         }
@@ -193,12 +243,17 @@ public:
     void begin() override {
         RelativeMove::begin();
         delta_ = to_ - target_->getPosition();
+        way_ = Way(delta_);
     }
     void update(double t) override {
-        moveAlong(lerp(Vec2{}, delta_, t));
-        if (t == 1.0 && !shifted() && active()) {
-            settle(to_);
+        if (t == 1.0) {
+            moveAlong(delta_);
+            if (!shifted() && active()) {
+                settle(to_);
+            }
+            return;
         }
+        moveAlong(way_.at(t));
     }
     ActionPtr clone() const override { return std::make_unique<MoveTo>(duration_, to_); }
 
@@ -207,16 +262,18 @@ protected:
 
 private:
     Vec2 to_, delta_;
+    Way way_;
 };
 
 class MoveBy final : public Leaf<MoveBy, RelativeMove> {
 public:
-    MoveBy(double d, Vec2 delta) : Leaf(d), delta_(delta) {}
-    void update(double t) override { moveAlong(lerp(Vec2{}, delta_, t)); }
+    MoveBy(double d, Vec2 delta) : Leaf(d), delta_(delta), way_(delta) {}
+    void update(double t) override { moveAlong(t == 1.0 ? delta_ : way_.at(t)); }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(duration_, delta_); }
 
 private:
     Vec2 delta_;
+    Way way_;
 };
 
 class JumpBy final : public Leaf<JumpBy, RelativeMove> {
@@ -247,14 +304,23 @@ public:
     void begin() override {
         fromX_ = target_->getScaleX();
         fromY_ = target_->getScaleY();
+        byX_ = static_cast<double>(toX_) - fromX_;
+        byY_ = static_cast<double>(toY_) - fromY_;
     }
+    // lerp(from, to, t) on both axes, the differences taken at the start.
     void update(double t) override {
-        target_->setScale(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
+        if (t == 1.0) {
+            target_->setScale(toX_, toY_);
+            return;
+        }
+        target_->setScale(static_cast<float>(fromX_ + byX_ * t),
+                          static_cast<float>(fromY_ + byY_ * t));
     }
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(duration_, toX_, toY_); }
 
 private:
-    float toX_, toY_, fromX_ = 1, fromY_ = 1;
+    float toX_, toY_;
+    double fromX_ = 1, fromY_ = 1, byX_ = 0, byY_ = 0;
 };
 
 class RotateTo final : public Leaf<RotateTo, Interval> {
@@ -323,8 +389,8 @@ private:
 
 class Animate final : public Leaf<Animate, Interval> {
 public:
-    Animate(std::vector<std::string> frames, double perFrame)
-        : Leaf(perFrame > 0 ? perFrame * static_cast<double>(frames.size()) : 0),
+    Animate(FrameList frames, double perFrame)
+        : Leaf(perFrame > 0 ? perFrame * static_cast<double>(count(frames)) : 0),
           frames_(std::move(frames)),
           perFrame_(std::max(0.0, perFrame)) {}
     void begin() override {
@@ -332,10 +398,10 @@ public:
         shown_ = -1;
     }
     void update(double t) override {
-        if (sprite_ == nullptr || frames_.empty()) {
+        if (sprite_ == nullptr || count(frames_) == 0) {
             return;
         }
-        const long last = static_cast<long>(frames_.size()) - 1;
+        const long last = static_cast<long>(frames_->size()) - 1;
         long index = last;
         if (perFrame_ > 0 && t < 1.0) {
             index = static_cast<long>(std::floor((t * duration_ + kTimeTolerance) / perFrame_));
@@ -343,13 +409,15 @@ public:
         }
         if (index != shown_) {
             shown_ = index;
-            sprite_->setTexture(frames_[static_cast<size_t>(index)]);
+            sprite_->setTexture((*frames_)[static_cast<size_t>(index)]);
         }
     }
     ActionPtr clone() const override { return std::make_unique<Animate>(frames_, perFrame_); }
 
 private:
-    std::vector<std::string> frames_;
+    static size_t count(const FrameList& frames) { return frames ? frames->size() : 0; }
+
+    FrameList frames_;
     double perFrame_;
     Sprite* sprite_ = nullptr;
     long shown_ = -1;
@@ -374,6 +442,7 @@ public:
                 children_[i++] = ActionTree::move(*c, out);
             }
         }
+        totalEnd_ = total_ - kTimeTolerance;
     }
     Sequence(const Sequence&) = delete;
     ~Sequence() override {
@@ -403,14 +472,23 @@ public:
         currentStart_ = 0;
         currentStarted_ = false;
         lastTime_ = 0;
+        running_ = nullptr;
     }
-    void step(double dt) override {
+    void step(double dt) override { static_cast<void>(Sequence::advance(dt)); }
+    bool advance(double dt) override {
         firstStep_ = false;
         elapsed_ += dt;
-        advanceTo(std::isinf(total_) || elapsed_ < total_ - kTimeTolerance ? elapsed_ : total_);
-    }
-    bool advance(double dt) override {
-        Sequence::step(dt);
+        // Most frames fall inside the running child's slot, well before the end.
+        if (elapsed_ < totalEnd_ && running_ != nullptr) {
+            const double local = elapsed_ - currentStart_;
+            if (local < runningLimit_) {
+                lastTime_ = elapsed_;
+                running_->update(runningExact_ ? local * runningReciprocal_
+                                               : local / runningDuration_);
+                return false;
+            }
+        }
+        advanceSlowly(std::isinf(total_) || elapsed_ < totalEnd_ ? elapsed_ : total_);
         return reachedEnd(firstStep_, elapsed_, total_);
     }
     void update(double t) override {
@@ -439,6 +517,22 @@ private:
 
     // Brings the children up to sequence time `time`.
     void advanceTo(double time) {
+        // Most frames fall inside the running child's slot: it is updated at once.
+        if (running_ != nullptr) {
+            const double local = time - currentStart_;
+            if (local < runningLimit_) {
+                lastTime_ = time;
+                running_->update(runningExact_ ? local * runningReciprocal_
+                                               : local / runningDuration_);
+                return;
+            }
+        }
+        advanceSlowly(time);
+    }
+
+    // The rest of advanceTo: starting, finishing and skipping children.
+    [[gnu::noinline]] void advanceSlowly(double time) {
+        running_ = nullptr;
         while (current_ < children_.size()) {
             Action& child = *children_[current_];
             if (!currentStarted_) {
@@ -456,7 +550,12 @@ private:
             const double local = time - currentStart_;
             if (local < d - kTimeTolerance) {
                 if (d > 0) {
-                    child.update(local / d);
+                    running_ = &child;
+                    runningDuration_ = d;
+                    runningLimit_ = d - kTimeTolerance;
+                    runningReciprocal_ = exactReciprocal(d);
+                    runningExact_ = runningReciprocal_ != 0;
+                    child.update(quotient(local, d, runningReciprocal_));
                 }
                 break;
             }
@@ -475,17 +574,26 @@ private:
     std::span<Action*> children_;
     std::span<double> durations_;  // of the children, fixed when made
     double total_ = 0;
+    double totalEnd_ = 0;  // total_ - kTimeTolerance
     size_t current_ = 0;
     double currentStart_ = 0;
     bool currentStarted_ = false;
     double lastTime_ = 0;
+    // The started child of finite, non-zero duration whose slot the last step fell in, if any,
+    // with what its update needs.
+    Action* running_ = nullptr;
+    double runningDuration_ = 0;
+    double runningLimit_ = 0;  // runningDuration_ - kTimeTolerance
+    double runningReciprocal_ = 0;
+    bool runningExact_ = false;  // the running child's progress is local * runningReciprocal_
 };
 
 // The inner action lives in the repeat's block, right behind it.
 class RepeatForever final : public Action {
 public:
     RepeatForever(ActionTree& out, Action* inner)
-        : inner_(inner != nullptr ? ActionTree::move(*inner, out) : nullptr) {}
+        : inner_(inner != nullptr ? ActionTree::move(*inner, out) : nullptr),
+          sequence_(dynamic_cast<Sequence*>(inner_)) {}
     RepeatForever(const RepeatForever&) = delete;
     ~RepeatForever() override {
         if (inner_ != nullptr) {
@@ -507,21 +615,13 @@ public:
     void step(double dt) override {
         firstStep_ = false;
         elapsed_ += dt;
-        if (!inner_) {
-            return;
-        }
-        bool done = inner_->advance(dt);
-        // A bounded number of laps per frame, and one for an inner action that takes no time.
-        // The next lap is applied at once at the surplus (0 included), as the next child of a
-        // sequence is: on the frame a lap ends the new lap's first state shows (its first
-        // animation frame, an instant child in front of it).
-        for (int lap = 0; lap < 1000 && done && !ActionManager::stepHalted(); ++lap) {
-            const double surplus = std::max(0.0, inner_->elapsed() - inner_->duration());
-            inner_->start(target_);
-            if (inner_->duration() <= kTimeTolerance) {
-                break;
+        if (sequence_ != nullptr) {
+            // The usual pulse, without virtual calls.
+            if (sequence_->advance(dt)) {
+                nextLaps(*sequence_);
             }
-            done = inner_->advance(surplus <= kTimeTolerance ? 0.0 : surplus);
+        } else if (inner_ != nullptr && inner_->advance(dt)) {
+            nextLaps(*inner_);
         }
     }
     bool advance(double dt) override {
@@ -542,7 +642,26 @@ private:
     size_t treeBytes() const override { return bytesFor(inner_); }
     Action* moveInto(ActionTree& out) override { return out.make<RepeatForever>(out, inner_); }
 
+    // The inner action has just run to its end.
+    template <class Inner>
+    [[gnu::noinline]] void nextLaps(Inner& inner) {
+        bool done = true;
+        // A bounded number of laps per frame, and one for an inner action that takes no time.
+        // The next lap is applied at once at the surplus (0 included), as the next child of a
+        // sequence is: on the frame a lap ends the new lap's first state shows (its first
+        // animation frame, an instant child in front of it).
+        for (int lap = 0; lap < 1000 && done && !ActionManager::stepHalted(); ++lap) {
+            const double surplus = std::max(0.0, inner.elapsed() - inner.duration());
+            inner.start(target_);
+            if (inner.duration() <= kTimeTolerance) {
+                break;
+            }
+            done = inner.advance(surplus <= kTimeTolerance ? 0.0 : surplus);
+        }
+    }
+
     Action* inner_;
+    Sequence* sequence_;  // inner_ when it is a sequence
 };
 
 using Curve = double (*)(double);
@@ -673,8 +792,14 @@ ActionPtr show() {
 ActionPtr hide() {
     return std::make_unique<SetVisible>(false);
 }
-ActionPtr animate(std::vector<std::string> frames, double perFrame) {
+ActionPtr animate(FrameList frames, double perFrame) {
     return std::make_unique<Animate>(std::move(frames), perFrame);
+}
+ActionPtr animate(std::vector<std::string> frames, double perFrame) {
+    return animate(frameList(std::move(frames)), perFrame);
+}
+FrameList frameList(std::vector<std::string> frames) {
+    return std::make_shared<const std::vector<std::string>>(std::move(frames));
 }
 ActionPtr callFunc(std::function<void()> fn) {
     return std::make_unique<CallFunc>(std::move(fn));

@@ -95,6 +95,10 @@ private:
 
 using ActionPtr = std::unique_ptr<Action>;
 
+// The image names of a frame animation, shared and never changed: animations made from a list
+// the caller keeps copy nothing and allocate nothing for their frames.
+using FrameList = std::shared_ptr<const std::vector<std::string>>;
+
 namespace act {
 
 // Takes the node over from the moves started on it before (see above) and ends exactly on `to`.
@@ -117,8 +121,12 @@ ActionPtr delay(double duration);
 ActionPtr show();
 ActionPtr hide();
 // Frame animation on a sprite: frames[i] is shown from i * perFrame on; played once it keeps
-// the last frame. The sprite keeps its content size.
+// the last frame. The sprite keeps its content size. A null list is taken as empty.
+ActionPtr animate(FrameList frames, double perFrame);
+// As above, on a list of its own.
 ActionPtr animate(std::vector<std::string> frames, double perFrame);
+// A list to keep for animating the same frames again and again.
+FrameList frameList(std::vector<std::string> frames);
 ActionPtr callFunc(std::function<void()> fn);
 // The children one after another, each started when its slot begins; instant children fire when
 // their slot is reached (so a delay(0) or an instant child in front fires on the first step, and

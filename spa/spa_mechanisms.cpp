@@ -231,11 +231,12 @@ void spa_screen_playarea::popPimples(const StageRow& row) {
 void spa_screen_playarea::pluckHairs(const StageRow& row) {
     engine::Node* probe = node(row.probe);
     probe->setPosition(node(row.tool)->getPosition() + design(kTweezersProbe));
+    if (!pinchFrames_) {
+        pinchFrames_ = engine::act::frameList(
+            {"Twizzer_use 2.png", "Twizzer_use 1.png", "Twizzer_use 2.png", "Twizzer_use 1.png"});
+    }
     node(row.tool)->runAction(engine::act::repeatForever(engine::act::seq(
-        engine::act::delay(kPinchWait),
-        engine::act::animate(
-            {"Twizzer_use 2.png", "Twizzer_use 1.png", "Twizzer_use 2.png", "Twizzer_use 1.png"},
-            kPinchFrameSeconds))));
+        engine::act::delay(kPinchWait), engine::act::animate(pinchFrames_, kPinchFrameSeconds))));
     for (int k = 0; k < kHairCount; ++k) {
         const SpaNode hair = nth(SpaNode::Hair1, k);
         if (!touching(row.probe, hair)) {

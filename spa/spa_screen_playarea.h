@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/activity_screen.h"
+#include "engine/actions.h"
 #include "spa/spa_layout.h"
 #include "spa/spa_nodes.h"
 #include "spa/spa_stages.h"
@@ -100,4 +101,5 @@ private:
     engine::Node* lastEyebrowBurst_ = nullptr;
     bool steamGrowing_ = false;
     engine::LayerColor* toolPanel_ = nullptr;
+    engine::FrameList pinchFrames_;  // the tweezers' frames, made on the first pinch
 };

@@ -606,5 +606,93 @@ TEST_F(Actions, RepeatedLapFiresItsLeadingInstantOnTheFrameTheLapBegins) {
     EXPECT_EQ(at, (std::vector<uint64_t>{1, 60, 120, 180}));
 }
 
+struct QuotientCase {
+    const char* name;
+    double seconds;
+};
+
+// Durations whose quotients are taken by multiplying (powers of two) and by dividing.
+const QuotientCase kQuotientCases[] = {
+    {"half", 0.5},         {"quarter", 0.25}, {"two", 2},         {"eighth", 0.125},
+    {"three_tenths", 0.3}, {"odd", 0.13},     {"very_long", 1e6},
+};
+
+class TweenQuotients : public EngineTest, public ::testing::WithParamInterface<QuotientCase> {};
+
+// A scale alone, as a sequence's running child and inside a repeated sequence shows, on every
+// frame of its first run, exactly the float of lerp(from, to, elapsed / duration).
+TEST_P(TweenQuotients, FollowElapsedOverDuration) {
+    const double d = GetParam().seconds;
+    engine::Layer* layer = runLayer();
+    Node* alone = layer->add(Node::create());
+    Node* inSequence = layer->add(Node::create());
+    Node* repeated = layer->add(Node::create());
+    const float from = 1.1f;
+    const float to = 0.3f;
+    for (Node* n : {alone, inSequence, repeated}) {
+        n->setScale(from);
+    }
+    alone->runAction(act::scaleTo(d, to));
+    inSequence->runAction(act::seq(act::scaleTo(d, to), act::delay(1)));
+    repeated->runAction(act::repeatForever(act::seq(act::scaleTo(d, to), act::scaleTo(d, from))));
+    double elapsed = 0;
+    int checked = 0;
+    for (int frame = 1; frame <= 200 && elapsed + kFrame < d - 1e-6; ++frame, ++checked) {
+        frames(1);
+        elapsed += kFrame;
+        const auto expected =
+            static_cast<float>(from + (static_cast<double>(to) - from) * (elapsed / d));
+        ASSERT_EQ(alone->getScaleX(), expected) << "frame " << frame;
+        ASSERT_EQ(inSequence->getScaleX(), expected) << "frame " << frame;
+        ASSERT_EQ(repeated->getScaleY(), expected) << "frame " << frame;
+    }
+    EXPECT_GE(checked, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TweenQuotients, ::testing::ValuesIn(kQuotientCases),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
+
+// The outer sequence is stopped by a callback deep inside its running child, on an ordinary
+// frame of that child: nothing behind the callback runs, and the actions after it still step.
+TEST_F(Actions, StoppedFromInsideTheRunningChildOfASequence) {
+    Node* other = layer->add(Node::create());
+    engine::Action* outer = nullptr;
+    int firedAfterStop = 0;
+    outer = node->runAction(
+        act::seq(act::seq(act::delay(0.1), act::callFunc([&] { node->stopAction(outer); }),
+                          act::callFunc([&] { ++firedAfterStop; }), act::delay(1)),
+                 act::scaleTo(0.5, 2)));
+    other->runAction(act::moveBy(1, {60, 0}));
+    frames(30);
+    EXPECT_EQ(firedAfterStop, 0);
+    EXPECT_EQ(node->getScaleX(), 1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_NEAR(other->getPositionX(), 30, 1e-3);  // stepped on every frame, that one too
+    EXPECT_EQ(director()->getActionManager()->size(), 1u);
+}
+
+TEST_F(EngineTest, AnimationsShareAKeptFrameList) {
+    engine::Layer* layer = runLayer();
+    const engine::FrameList list = act::frameList({"a.png", "b.png"});
+    engine::Sprite* first = layer->add(engine::Sprite::create("boy1.png"));
+    engine::Sprite* second = layer->add(engine::Sprite::create("boy1.png"));
+    first->runAction(act::animate(list, 0.1));
+    second->runAction(act::repeatForever(act::animate(list, 0.1)));
+    EXPECT_EQ(list.use_count(), 3);  // held, not copied
+    frames(7);
+    EXPECT_EQ(first->getImage(), "b.png");
+    EXPECT_EQ(second->getImage(), "b.png");
+    frames(6);
+    EXPECT_EQ(first->getImage(), "b.png");  // played once, it keeps the last frame
+    EXPECT_EQ(second->getImage(), "a.png");
+    EXPECT_EQ(list.use_count(), 2);  // the finished animation let go of it
+
+    engine::Sprite* third = layer->add(engine::Sprite::create("boy1.png"));
+    third->runAction(act::animate(engine::FrameList{}, 0.1));
+    frames(1);
+    EXPECT_EQ(third->getImage(), "boy1.png");
+    EXPECT_EQ(third->getNumberOfRunningActions(), 0u);
+}
+
 }  // namespace
 }  // namespace enginetest
