@@ -273,9 +273,9 @@ Counted runCounting(const std::string& text, size_t measured, bool keepGoing = f
 
 TEST(SteadyFrame, AMinuteThroughTheScriptRunnerAllocatesNothing) {
     // The whole path of `vellumire run`: the trace writer, the run record, the checks' watch of
-    // the log, the host answering from its table (1: the screens go on asking every frame). The
-    // first minute on the screen warms them; the second is counted, from its command's start to
-    // the next command's.
+    // the log, the host answering from its table (1: the screens go on asking every frame).
+    // Twenty-five seconds on the screen (past its openings, every bubble slot used) warm them; the
+    // minute after is counted, from its command's start to the next command's.
     const struct {
         const char* screen;
         bool banner;  // logs the banner scale every frame
@@ -295,7 +295,7 @@ TEST(SteadyFrame, AMinuteThroughTheScriptRunnerAllocatesNothing) {
         const Counted counted =
             runCounting(std::string("host getScaleLevel ()F answer 1\n"
                                     "launch\ngoto ") +
-                            c.screen + "\nwait 20\nwait 60\nwait 60\n" + check + "frames 1\n",
+                            c.screen + "\nwait 20\nwait 5\nwait 60\n" + check + "frames 1\n",
                         5);
         EXPECT_EQ(counted.result.exitCode, 0) << counted.result.error;
         EXPECT_EQ(counted.result.expectsHeld, 1);
@@ -320,7 +320,7 @@ TEST(SteadyFrame, AWaitAllocatesNothingPerFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Counted counted =
-            runCounting(std::string("launch\ngoto Dressup_playarea\nwait 20\nwait 60\n") + c.wait +
+            runCounting(std::string("launch\ngoto Dressup_playarea\nwait 20\nwait 5\n") + c.wait +
                             "\nframes 1\n",
                         4, true);
         EXPECT_EQ(counted.result.exitCode, 1);
