@@ -59,6 +59,7 @@ void perFrame(benchmark::State& state, const std::string& prefix) {
     }
     state.counters["allocs_per_frame"] = static_cast<double>(counts.allocations) / kFrames;
     state.counters["bytes_per_frame"] = static_cast<double>(counts.bytes) / kFrames;
+    state.counters["allocs_in_minute"] = static_cast<double>(counts.allocations);
 }
 
 void BM_AllocationsPerFrameLevels(benchmark::State& state) {
@@ -70,6 +71,22 @@ void BM_AllocationsPerFrameDressup(benchmark::State& state) {
     perFrame(state, "launch\ngoto Dressup_playarea\n");
 }
 BENCHMARK(BM_AllocationsPerFrameDressup)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The other screens that stay on by themselves.
+void BM_AllocationsPerFrameMainMenu(benchmark::State& state) {
+    perFrame(state, "launch\ngoto HelloWorld\n");
+}
+BENCHMARK(BM_AllocationsPerFrameMainMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AllocationsPerFrameSpa(benchmark::State& state) {
+    perFrame(state, "launch\ngoto spa_screen_playarea\n");
+}
+BENCHMARK(BM_AllocationsPerFrameSpa)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AllocationsPerFrameMakeup(benchmark::State& state) {
+    perFrame(state, "launch\ngoto Makeup_screen_playarea\n");
+}
+BENCHMARK(BM_AllocationsPerFrameMakeup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

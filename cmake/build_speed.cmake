@@ -47,23 +47,89 @@ set(VELLUMIRE_PCH_HEADERS
     <mutex> <optional> <span> <sstream> <string> <string_view> <unordered_map> <vector>
     <nlohmann/json.hpp>)
 
-# vellumire_pch_owner(NAME EXECUTABLE|LIBRARY LINKED...): an object library that only makes a
-# precompiled header of VELLUMIRE_PCH_HEADERS and the headers after HEADERS, with the flags of
-# the code that reuses it: the linked targets' usage requirements, the warnings, and the
-# position-independent code of an executable or of a library.
+# vellumire_first_header(TARGET HEADER): HEADER comes before anything else in every C++ source
+# that uses the interface library TARGET, and so in everything that links it: forced in with
+# -include, or, in a target with a precompiled header, as the first header of that one instead
+# (GCC uses a precompiled header only when it comes before every other include). A source of such
+# a target that skips the precompiled header includes HEADER itself first.
+function(vellumire_first_header target header)
+  set_target_properties(${target} PROPERTIES VELLUMIRE_FIRST_HEADER ${header})
+  set(forced "$<NOT:$<BOOL:$<TARGET_PROPERTY:VELLUMIRE_FIRST_HEADER_PRECOMPILED>>>")
+  target_compile_options(
+    ${target} INTERFACE "$<$<AND:$<COMPILE_LANGUAGE:CXX>,${forced}>:SHELL:-include ${header}>")
+endfunction()
+
+# _vellumire_first_header_library(TARGET OUT): the library with a first header (see above) that
+# TARGET links, directly or through the libraries it links, or empty.
+function(_vellumire_first_header_library target out)
+  set(found "")
+  set(seen "")
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending library)
+    if(library MATCHES "^\\$<" OR NOT TARGET ${library} OR library IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${library})
+    get_target_property(header ${library} VELLUMIRE_FIRST_HEADER)
+    if(header)
+      if(found AND NOT found STREQUAL library)
+        message(FATAL_ERROR "${target} links two libraries with a first header: ${found}, ${library}")
+      endif()
+      set(found ${library})
+    endif()
+    get_target_property(imported ${library} IMPORTED)
+    if(NOT imported)
+      get_target_property(linked ${library} INTERFACE_LINK_LIBRARIES)
+      if(linked)
+        list(APPEND pending ${linked})
+      endif()
+    endif()
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# vellumire_pch_owner(NAME EXECUTABLE|LIBRARY LINKED... HEADERS... [FIRST LIBRARY]): an object
+# library that only makes a precompiled header of VELLUMIRE_PCH_HEADERS and the headers after
+# HEADERS, with the flags of the code that reuses it: the linked targets' usage requirements, the
+# warnings, and the position-independent code of an executable or of a library. After FIRST, a
+# library with a first header (see vellumire_first_header), which then comes before the others.
 function(vellumire_pch_owner name kind)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKED;HEADERS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FIRST" "LINKED;HEADERS")
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the precompiled header ${name}.\n")
   add_library(${name} OBJECT ${source})
-  target_link_libraries(${name} PRIVATE ${arg_LINKED} vellumire_warnings)
+  target_link_libraries(${name} PRIVATE ${arg_LINKED} ${arg_FIRST} vellumire_warnings)
   if(kind STREQUAL "EXECUTABLE")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     if(CMAKE_POSITION_INDEPENDENT_CODE)
       target_compile_options(${name} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
     endif()
   endif()
-  target_precompile_headers(${name} PRIVATE ${VELLUMIRE_PCH_HEADERS} ${arg_HEADERS})
+  set(first "")
+  if(arg_FIRST)
+    get_target_property(first ${arg_FIRST} VELLUMIRE_FIRST_HEADER)
+    set_target_properties(${name} PROPERTIES VELLUMIRE_FIRST_HEADER_PRECOMPILED ON)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${first} ${VELLUMIRE_PCH_HEADERS} ${arg_HEADERS})
+endfunction()
+
+# _vellumire_reuse_pch(TARGET BASE EXECUTABLE|LIBRARY LINKED... HEADERS...): TARGET reuses the
+# precompiled header BASE, made once by vellumire_pch_owner, or, when TARGET links a library with
+# a first header, BASE's variant with that header first.
+function(_vellumire_reuse_pch target base kind)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "LINKED;HEADERS")
+  _vellumire_first_header_library(${target} first)
+  set(owner ${base})
+  if(first)
+    string(REGEX REPLACE "^vellumire_" "" suffix ${first})
+    set(owner ${base}_${suffix})
+    set_target_properties(${target} PROPERTIES VELLUMIRE_FIRST_HEADER_PRECOMPILED ON)
+  endif()
+  if(NOT TARGET ${owner})
+    vellumire_pch_owner(${owner} ${kind} LINKED ${arg_LINKED} HEADERS ${arg_HEADERS} FIRST ${first})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
 # vellumire_precompile_libraries(ALWAYS TARGET... CLANG TARGET...): the libraries share one
@@ -79,9 +145,8 @@ function(vellumire_precompile_libraries)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     list(APPEND targets ${arg_CLANG})
   endif()
-  vellumire_pch_owner(vellumire_library_pch LIBRARY LINKED nlohmann_json::nlohmann_json)
   foreach(target ${targets})
-    target_precompile_headers(${target} REUSE_FROM vellumire_library_pch)
+    _vellumire_reuse_pch(${target} vellumire_library_pch LIBRARY LINKED nlohmann_json::nlohmann_json)
   endforeach()
 endfunction()
 
@@ -91,8 +156,6 @@ function(vellumire_precompile_suites)
   if(NOT VELLUMIRE_PCH)
     return()
   endif()
-  vellumire_pch_owner(vellumire_test_pch EXECUTABLE
-                      LINKED GTest::gtest nlohmann_json::nlohmann_json HEADERS <gtest/gtest.h>)
   set(dirs ${ARGN})
   while(dirs)
     list(POP_FRONT dirs dir)
@@ -103,7 +166,9 @@ function(vellumire_precompile_suites)
       get_target_property(type ${target} TYPE)
       get_target_property(libraries ${target} LINK_LIBRARIES)
       if(type STREQUAL "EXECUTABLE" AND libraries MATCHES "GTest::")
-        target_precompile_headers(${target} REUSE_FROM vellumire_test_pch)
+        _vellumire_reuse_pch(${target} vellumire_test_pch EXECUTABLE
+                             LINKED GTest::gtest nlohmann_json::nlohmann_json
+                             HEADERS <gtest/gtest.h>)
       endif()
     endforeach()
   endwhile()

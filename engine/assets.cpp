@@ -291,23 +291,23 @@ void TextureCache::reset() {
     getInstance()->textures_.clear();
 }
 
-const Texture* TextureCache::addImage(const std::string& name) {
+const Texture* TextureCache::addImage(std::string_view name) {
     const auto cached = textures_.find(name);
     if (cached != textures_.end()) {
         return &cached->second;
     }
     Texture t;
     t.name = name;
-    const AssetInfo* info = AssetPack::getInstance()->find(name);
+    const AssetInfo* info = AssetPack::getInstance()->find(t.name);
     if (info != nullptr && info->kind == AssetKind::Image) {
         t.size = info->size;
         t.missing = false;
         t.info = info;
     }
-    return &textures_.emplace(name, std::move(t)).first->second;
+    return &textures_.emplace(std::string(name), std::move(t)).first->second;
 }
 
-Size imageSize(const std::string& image) {
+Size imageSize(std::string_view image) {
     const Texture* texture = TextureCache::getInstance()->addImage(image);
     return texture != nullptr ? texture->size : Size();
 }

@@ -129,15 +129,16 @@ public:
     // Forgets every texture. The asset pack does this too whenever its real-art folder changes,
     // since textures point into it.
     static void reset();
-    const Texture* addImage(const std::string& name);
+    // The texture of `name`, resolved on its first use; later uses copy and allocate nothing.
+    const Texture* addImage(std::string_view name);
     size_t size() const { return textures_.size(); }
 
 private:
-    std::map<std::string, Texture> textures_;
+    std::map<std::string, Texture, std::less<>> textures_;
 };
 
 // The size of an image through the texture cache (which resolves the name, and logs it when
 // missing, on its first use); 0 x 0 when the pack has no such image.
-Size imageSize(const std::string& image);
+Size imageSize(std::string_view image);
 
 }  // namespace engine

@@ -25,7 +25,8 @@ std::unique_ptr<Scene> Scene::create() {
     return std::make_unique<Scene>();
 }
 
-std::string Scene::layerName() const {
+const std::string& Scene::layerName() const {
+    static const std::string none;
     for (const auto& child : getChildren()) {
         if (const auto* layer = dynamic_cast<const Layer*>(child.get())) {
             if (!layer->getName().empty()) {
@@ -33,7 +34,7 @@ std::string Scene::layerName() const {
             }
         }
     }
-    return "";
+    return none;
 }
 
 // ---- Layer ---------------------------------------------------------------------------------

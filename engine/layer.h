@@ -14,8 +14,9 @@ public:
     Scene();
     static std::unique_ptr<Scene> create();
     NodeKind kind() const override { return NodeKind::Scene; }
-    // The name of the scene's first child layer that has one, or "".
-    std::string layerName() const;
+    // The name of the scene's first child layer that has one, or "" (the layer's own string:
+    // asking copies nothing).
+    const std::string& layerName() const;
 };
 
 // A full-window layer (content size = the window size when made, anchor (0.5, 0.5)). Its bottom

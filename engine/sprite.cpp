@@ -21,7 +21,7 @@ std::unique_ptr<Sprite> Sprite::create(const std::string& image) {
     return sprite;
 }
 
-void Sprite::setTexture(const std::string& image) {
+void Sprite::setTexture(std::string_view image) {
     imageSize(image);  // resolves (and, when missing, logs) the image once
     image_ = image;
 }

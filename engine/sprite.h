@@ -2,6 +2,7 @@
 // Sprites (images from the asset pack) and labels (text in a font file).
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/node.h"
 
@@ -14,7 +15,7 @@ public:
     static std::unique_ptr<Sprite> create(const std::string& image);
     NodeKind kind() const override { return NodeKind::Sprite; }
     // Swaps the image through the texture cache; the content size stays as it was created.
-    void setTexture(const std::string& image);
+    void setTexture(std::string_view image);
     const std::string& getImage() const { return image_; }
 
 private:

@@ -32,6 +32,15 @@ std::string eventText(const Event& e) {
     return std::string(eventText(e, buffer));
 }
 
+RunRecorder::RunRecorder(std::string scriptName) {
+    record_.scriptName = std::move(scriptName);
+    rows_.reserve(256);
+}
+
+void RunRecorder::reserveSteps(size_t lines) {
+    record_.steps.reserve(lines + 2);
+}
+
 StepRecord& RunRecorder::current() {
     if (!inStep_) {
         // Events outside any line (the run's start and end) gather in a row of their own.
@@ -41,15 +50,9 @@ StepRecord& RunRecorder::current() {
             row.text = record_.steps.empty() ? "(start)" : "(end of the run)";
             row.startT = now();
             record_.steps.push_back(std::move(row));
-            clearFolds();
         }
     }
     return record_.steps.back();
-}
-
-void RunRecorder::clearFolds() {
-    folded_.clear();
-    lastFold_ = nullptr;
 }
 
 void RunRecorder::beginStep(int line, const std::string& text, bool isCheck) {
@@ -59,7 +62,6 @@ void RunRecorder::beginStep(int line, const std::string& text, bool isCheck) {
     step.text = text;
     step.startT = step.endT = now();
     record_.steps.push_back(std::move(step));
-    clearFolds();
     inStep_ = true;
 }
 
@@ -99,24 +101,28 @@ void RunRecorder::event(const Event& e, std::string_view traceLine) {
     } else if (const auto found = folded_.find(key); found != folded_.end()) {
         fold = &*found;
     }
-    if (fold != nullptr && step.events[fold->second.index].lastFrame != e.frame) {
-        FoldedEvent& f = step.events[fold->second.index];
-        ++f.count;
-        f.lastT = t;
-        f.lastFrame = e.frame;
-    } else if (step.events.size() < kMaxFoldedPerStep) {
-        if (fold != nullptr) {
-            fold->second.index = step.events.size();
-        } else {
-            fold = &*folded_.emplace(std::string(key), Fold{step.events.size(), nullptr}).first;
+    const size_t stepIndex = record_.steps.size() - 1;
+    if (rowsStep_ != stepIndex) {
+        rowsStep_ = stepIndex;
+        stepRows_ = 0;
+    }
+    if (fold != nullptr && fold->second.step == stepIndex &&
+        rows_[fold->second.row].lastFrame != e.frame) {
+        Row& row = rows_[fold->second.row];
+        ++row.count;
+        row.lastT = t;
+        row.lastFrame = e.frame;
+    } else if (stepRows_ < kMaxFoldedPerStep) {
+        if (fold == nullptr) {
+            Fold made;
+            made.type = type;
+            made.brace = typeAt != std::string_view::npos && typeAt != 0;
+            fold = &*folded_.emplace(std::string(key), std::move(made)).first;
         }
-        std::string text;
-        if (typeAt != std::string_view::npos && typeAt != 0) {
-            text.reserve(key.size() + 1);
-            text.push_back('{');
-        }
-        text.append(key);
-        step.events.push_back({std::string(type), std::move(text), 1, t, t, e.frame, e.frame});
+        fold->second.step = stepIndex;
+        fold->second.row = rows_.size();
+        rows_.push_back({fold, stepIndex, 1, t, t, e.frame, e.frame});
+        ++stepRows_;
     } else {
         ++step.droppedKinds;
     }
@@ -190,6 +196,27 @@ void RunRecorder::restart() {
 
 RunRecord RunRecorder::finish() {
     inStep_ = false;
+    std::vector<size_t> perStep(record_.steps.size());
+    for (const Row& row : rows_) {
+        ++perStep[row.step];
+    }
+    for (size_t i = 0; i < perStep.size(); ++i) {
+        record_.steps[i].events.reserve(perStep[i]);
+    }
+    for (const Row& row : rows_) {
+        const auto& [key, fold] = *row.fold;
+        std::string text;
+        text.reserve(key.size() + 1);
+        if (fold.brace) {
+            text.push_back('{');
+        }
+        text.append(key);
+        record_.steps[row.step].events.push_back({fold.type, std::move(text), row.count, row.firstT,
+                                                  row.lastT, row.firstFrame, row.lastFrame});
+    }
+    rows_.clear();
+    lastFold_ = nullptr;
+    folded_.clear();
     record_.totalTime = now();
     if (!record_.scenes.empty()) {
         record_.scenes.back().end = now();

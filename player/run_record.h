@@ -67,8 +67,11 @@ inline constexpr size_t kMaxTimelineMarks = 5000;
 
 class RunRecorder {
 public:
-    explicit RunRecorder(std::string scriptName) { record_.scriptName = std::move(scriptName); }
+    explicit RunRecorder(std::string scriptName);
 
+    // Room for the steps of a script of `lines` lines (and the rows before and after them), so
+    // that beginning a step allocates nothing for the list of steps.
+    void reserveSteps(size_t lines);
     void beginStep(int line, const std::string& text, bool isCheck);
     // An event of the running process.
     void event(const Event& e);
@@ -80,7 +83,8 @@ public:
     void skipped(int line, const std::string& text, bool isCheck);
     // The process ends here and a new one starts with its clock at 0.
     void restart();
-    // Closes the scene band and the last row; the record is then complete.
+    // Closes the scene band and the last row, and writes out every step's folded events; the
+    // record is then complete.
     RunRecord finish();
 
     double now() const { return offset_ + lastT_; }
@@ -96,20 +100,35 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    // A folded text's row in the step, and the text that came right after it last time: frames
-    // mostly repeat the events of the frame before in the same order, so the next event is
-    // first compared with that one and looked up only when it differs.
+    // A folded text, kept once for the whole run however many steps show it (a step that shows
+    // only texts seen before allocates nothing for them): its event type, the row of it made
+    // last and that row's step, and the text that came right after it last time. Frames mostly
+    // repeat the events of the frame before in the same order, so the next event is first
+    // compared with that one and looked up only when it differs.
     struct Fold {
-        size_t index = 0;
+        std::string type;
+        bool brace = false;  // the row's text is "{" and the key (the key starts at "type")
+        size_t step = 0;
+        size_t row = 0;
         std::pair<const std::string, Fold>* next = nullptr;
     };
     using Folds = std::unordered_map<std::string, Fold, TextHash, std::equal_to<>>;
-    void clearFolds();
-    Folds folded_;                           // text -> its row in the step
+    // A row of a step while the run goes on; finish() turns it into the step's FoldedEvent.
+    struct Row {
+        const Folds::value_type* fold = nullptr;
+        size_t step = 0;
+        int count = 0;
+        double firstT = 0, lastT = 0;
+        uint64_t firstFrame = 0, lastFrame = 0;
+    };
+    Folds folded_;                           // text -> its latest row
     Folds::value_type* lastFold_ = nullptr;  // the text of the event before
-    std::string text_;                       // the text of the event being recorded
-    double offset_ = 0;                      // timeline time at which the running process started
-    double lastT_ = 0;                       // the running process's clock at its last event
+    std::vector<Row> rows_;                  // every step's rows, in order
+    size_t rowsStep_ = SIZE_MAX;             // the step that stepRows_ counts the rows of
+    size_t stepRows_ = 0;
+    std::string text_;   // the text of the event being recorded
+    double offset_ = 0;  // timeline time at which the running process started
+    double lastT_ = 0;   // the running process's clock at its last event
     std::string lastHostMethod_;
     uint64_t lastHostFrame_ = 0;
 };

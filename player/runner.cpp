@@ -109,7 +109,11 @@ public:
     explicit Watch(const Script& script) {
         for (const ScriptCommand& c : script.commands) {
             if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
-                (c.pattern ? patterns_ : texts_).emplace(c.name, false);
+                if (c.pattern) {
+                    patterns_.emplace(c.name, Pattern{"*" + c.name + "*", false});
+                } else {
+                    texts_.emplace(c.name, false);
+                }
             } else if (c.kind == CommandKind::ExpectSound) {
                 sounds_.emplace(c.name, false);
             }
@@ -123,8 +127,8 @@ public:
             if (const auto it = texts_.find(lastLog_); it != texts_.end()) {
                 it->second = true;
             }
-            for (auto& [pattern, seen] : patterns_) {
-                seen = seen || globMatch("*" + pattern + "*", lastLog_);
+            for (auto& [pattern, p] : patterns_) {
+                p.seen = p.seen || globMatch(p.glob, lastLog_);
             }
         } else if (e.type == "effect" || e.type == "music") {
             lastSound_ = e.text("file");
@@ -146,16 +150,20 @@ public:
     // A log line since the last log check that held: exactly `text`, or holding the glob `text`
     // anywhere when `pattern`.
     bool logSeen(const std::string& text, bool pattern) const {
-        const auto& flags = pattern ? patterns_ : texts_;
-        const auto it = flags.find(text);
-        return it != flags.end() && it->second;
+        if (pattern) {
+            const auto it = patterns_.find(text);
+            return it != patterns_.end() && it->second.seen;
+        }
+        const auto it = texts_.find(text);
+        return it != texts_.end() && it->second;
     }
     // A log check held: every log check looks only at lines after this one.
     void logsChecked() {
-        for (auto* flags : {&texts_, &patterns_}) {
-            for (auto& [text, seen] : *flags) {
-                seen = false;
-            }
+        for (auto& [text, seen] : texts_) {
+            seen = false;
+        }
+        for (auto& [pattern, p] : patterns_) {
+            p.seen = false;
         }
         anyLog_ = false;
     }
@@ -186,7 +194,14 @@ public:
     const std::string& lastHost() const { return lastHost_; }
 
 private:
-    std::map<std::string, bool, std::less<>> texts_, patterns_, sounds_;
+    // A pattern the script looks for and the glob that finds it anywhere in a line, made once:
+    // every log line is matched against it.
+    struct Pattern {
+        std::string glob;
+        bool seen = false;
+    };
+    std::map<std::string, bool, std::less<>> texts_, sounds_;
+    std::map<std::string, Pattern, std::less<>> patterns_;
     std::map<std::string, int, std::less<>> hostCalls_;
     std::string lastLog_, lastSound_, lastHost_;
     bool anyLog_ = false, anySound_ = false;
@@ -205,6 +220,7 @@ public:
           trace_(trace),
           recorder_(script.fileName),
           watch_(script) {
+        recorder_.reserveSteps(script.commands.size());
         driverOptions_.storePath = result.storePath;
         driverOptions_.assetsDir = options.assetsDir;
         driverOptions_.seed = options.seed;
@@ -262,6 +278,8 @@ private:
     std::vector<const engine::Node*> matches(const ScriptCommand& c) const;
     // The matches on the screen.
     std::vector<const engine::Node*> onScreen(const ScriptCommand& c) const;
+    // How many there are, counted without a list (a wait asks on every frame).
+    size_t countOnScreen(const ScriptCommand& c) const;
     std::string whatMatches(const ScriptCommand& c) const;
 
     const Script& script_;
@@ -440,7 +458,7 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
             return waitUntil(
                 c,
                 [&] {
-                    const size_t n = onScreen(c).size();
+                    const size_t n = countOnScreen(c);
                     return c.gone ? n < want : n >= want;
                 },
                 c.selector.written + (c.gone ? " gone from" : " on") + " the screen",
@@ -448,8 +466,12 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
         }
         case CommandKind::WaitScene:
             return waitUntil(
-                c, [&] { return driver_->sceneName() == c.name; }, "scene " + c.name,
-                [&] { return "scene " + inQuotes(driver_->sceneName()); });
+                c,
+                [&] {
+                    const engine::Scene* scene = driver_->scene();
+                    return scene != nullptr && scene->layerName() == c.name;
+                },
+                "scene " + c.name, [&] { return "scene " + inQuotes(driver_->sceneName()); });
         case CommandKind::WaitLog: {
             Outcome o = waitUntil(
                 c, [&] { return watch_.logSeen(c.name, c.pattern); },
@@ -492,6 +514,18 @@ std::vector<const engine::Node*> ScriptRun::onScreen(const ScriptCommand& c) con
     std::vector<const engine::Node*> out = matches(c);
     std::erase_if(out, [](const engine::Node* n) { return !isOnScreen(*n); });
     return out;
+}
+
+size_t ScriptRun::countOnScreen(const ScriptCommand& c) const {
+    const engine::Scene* scene = driver_->scene();
+    size_t n = 0;
+    if (scene != nullptr) {
+        const Selector& selector = c.selector;
+        forEachInDrawOrder(*scene, [&selector, &n](const engine::Node& node, int) {
+            n += selector.matches(node) && isOnScreen(node) ? 1 : 0;
+        });
+    }
+    return n;
 }
 
 std::string ScriptRun::whatMatches(const ScriptCommand& c) const {

@@ -9,7 +9,13 @@
 
 namespace player {
 
-std::string imageOf(const engine::Node& node) {
+namespace {
+
+const std::string kNoText;
+
+}  // namespace
+
+const std::string& imageOf(const engine::Node& node) {
     switch (node.kind()) {
         case engine::NodeKind::Sprite:
             return static_cast<const engine::Sprite&>(node).getImage();
@@ -20,7 +26,7 @@ std::string imageOf(const engine::Node& node) {
         case engine::NodeKind::Particles:
             return static_cast<const engine::ParticleSystem&>(node).getDefinitionFile();
         default:
-            return "";
+            return kNoText;
     }
 }
 
@@ -47,13 +53,13 @@ const char* kindName(const engine::Node& node) {
     return "node";
 }
 
-std::string screenClassOf(const engine::Node& node) {
+const std::string& screenClassOf(const engine::Node& node) {
     switch (node.kind()) {
         case engine::NodeKind::Layer:
         case engine::NodeKind::ColorLayer:
             return static_cast<const engine::Layer&>(node).getName();
         default:
-            return "";
+            return kNoText;
     }
 }
 

@@ -12,11 +12,12 @@ class Node;
 namespace player {
 
 // The image a node shows: sprite and menu-item image, label text, particle definition; "" else.
-std::string imageOf(const engine::Node& node);
+// The node's own text (nothing is copied); valid while the node lives and keeps it.
+const std::string& imageOf(const engine::Node& node);
 // "sprite", "label", "menu", "menu_item", "layer", "color_layer", "particles" or "node".
 const char* kindName(const engine::Node& node);
-// The screen class of a screen layer; "" for any other node.
-std::string screenClassOf(const engine::Node& node);
+// The screen class of a screen layer; "" for any other node. The layer's own name, as imageOf.
+const std::string& screenClassOf(const engine::Node& node);
 // The node's bounding box in engine points of the screen (the scene's space).
 engine::Rect screenBox(const engine::Node& node);
 // The node and all its ancestors are visible.

@@ -125,7 +125,7 @@ bool Selector::matches(const engine::Node& node) const {
         case Kind::Text:
             return node.kind() == engine::NodeKind::Label && globMatch(pattern, imageOf(node));
         case Kind::Class: {
-            const std::string c = screenClassOf(node);
+            const std::string& c = screenClassOf(node);
             return !c.empty() && globMatch(pattern, c);
         }
         case Kind::Image:

@@ -262,6 +262,7 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
     if (path == "-") {
         file_ = stdout;
         ownsFile_ = false;
+        opened();
         return true;
     }
     file_ = std::fopen(path.c_str(), "wb");
@@ -270,6 +271,7 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
         return false;
     }
     ownsFile_ = true;
+    opened();
     return true;
 }
 
@@ -289,7 +291,14 @@ bool TraceWriter::openInside(const std::string& dir, const std::string& name, st
     }
     path_ = (std::filesystem::path(dir) / name).string();
     ownsFile_ = true;
+    opened();
     return true;
+}
+
+void TraceWriter::opened() {
+    pending_.reserve(kFlushAt + kLineRoom);
+    head_.reserve(64);
+    headValid_ = false;
 }
 
 std::string_view TraceWriter::write(const Event& event) {

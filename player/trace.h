@@ -71,8 +71,12 @@ public:
     bool close(std::string* error);
 
 private:
-    // Lines are gathered up to about this many bytes before they go to the file.
+    // Lines are gathered up to about this many bytes before they go to the file. The buffer is
+    // made once with room for that and a long line more, so writing lines allocates nothing
+    // unless a line is longer than kLineRoom.
     static constexpr size_t kFlushAt = size_t{256} << 10;
+    static constexpr size_t kLineRoom = size_t{64} << 10;
+    void opened();
     void writePending();
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make lld pkg-config
+  cmake g++ make ninja-build lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcairo2-dev libpng-dev libdeflate-dev libfreetype-dev libfontconfig-dev libsdl2-dev nlohmann-json3-dev
   default-jdk-headless

@@ -2,16 +2,23 @@
 # Installs what is missing, then configures, builds and runs the whole test suite twice with GCC:
 # in the default build and in the AddressSanitizer + UndefinedBehaviorSanitizer build. Then the
 # suites that call in from other threads (labelled "threads") and the bounded long runs (labelled
-# "long": kills, soak with its reward thread) run again under ThreadSanitizer. Last, the whole
-# suite once more built with Clang, and the game core alone built with Clang against libc++ (the
+# "long": kills, soak with its reward thread) run again under ThreadSanitizer. Last, the suite
+# once more built with Clang, and the game core alone built with Clang against libc++ (the
 # phone's toolchain) with its launch check, and the libFuzzer targets run briefly under
 # AddressSanitizer + UBSan. Ends with one pass/fail line per build.
+#
+# The whole suite runs in the sanitizer build. The tests that play the whole program with a
+# real browser (labelled "browser") run there and not in the default build; the Clang build
+# leaves out those and the long runs ("long"), which the GCC builds run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Test programs wait for files, pipes, child programs and the browser now and then: one more at
+# once than there are processors keeps them busy. Not the fuzz targets, which run for a fixed time.
+test_jobs=$((jobs + 1))
 status=0
 # CI builds keep line tables only (symbolised stack traces) where a preset writes debug
 # information: nobody debugs there, and the full information is a third of the compile time.
@@ -19,16 +26,25 @@ configure_args=()
 if [ "${CI:-}" = "true" ]; then
   configure_args+=(-DVELLUMIRE_DEBUG_INFO=lines)
 fi
+# A new build folder is made with Ninja when it is there (it schedules the whole build at once,
+# where make builds target after target); an existing one keeps the generator it was made with.
+generator_args() {
+  if [ ! -f "build/$1/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+    echo "-G Ninja"
+  fi
+}
 summary=()
 
-# suite NAME PRESET "BUILD ARGS" "CTEST ARGS": builds and tests one preset, adds its summary line.
+# suite NAME PRESET "BUILD ARGS" "CTEST ARGS" [TEST JOBS]: builds and tests one preset, adds its
+# summary line.
 suite() {
-  local name=$1 preset=$2 build_args=$3 ctest_args=$4
-  local log
+  local name=$1 preset=$2 build_args=$3 ctest_args=$4 ctest_jobs=${5:-$test_jobs}
+  local log generator
   log=$(mktemp)
+  generator=$(generator_args "$preset")
   echo "=== build: $name"
   # shellcheck disable=SC2086
-  if ! { cmake --preset "$preset" "${configure_args[@]}" >/dev/null && cmake --build --preset "$preset" -j"$jobs" $build_args; }; then
+  if ! { cmake --preset "$preset" $generator "${configure_args[@]}" >/dev/null && cmake --build --preset "$preset" -j"$jobs" $build_args; }; then
     summary+=("$name: FAILED (the build failed)")
     status=1
     rm -f "$log"
@@ -37,7 +53,7 @@ suite() {
   echo "=== tests: $name"
   local ok=1
   # shellcheck disable=SC2086
-  ctest --preset "$preset" -j"$jobs" --timeout 900 $ctest_args 2>&1 | tee "$log" || ok=0
+  ctest --preset "$preset" -j"$ctest_jobs" --timeout 900 $ctest_args 2>&1 | tee "$log" || ok=0
   local counts
   counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
   local failed=${counts%% tests failed*}
@@ -54,12 +70,12 @@ suite() {
   rm -f "$log"
 }
 
-suite default default "" ""
+suite "default (no browser)" default "" "-LE browser"
 suite asan asan "" ""
 suite "tsan (threaded suites)" tsan "--target app_tests jni_tests soak_tests" "-L threads|long"
-suite clang clang "" ""
+suite "clang (no browser, no long runs)" clang "" "-LE browser|long"
 suite clang-libcxx clang-libcxx "" ""
-suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest" "-L fuzz"
+suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest" "-L fuzz" "$jobs"
 
 echo "=== summary"
 for line in "${summary[@]}"; do

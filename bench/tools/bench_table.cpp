@@ -148,12 +148,13 @@ int main(int argc, char** argv) {
     t.row("resident memory, 1 simulated minute (MB)", rss1, "%.1f", "");
     t.row("resident memory, 3 simulated hours (MB)", rss3, "%.1f", "<= 1 min + 2 MB", rss1);
     t.row("resident memory growth, 3 h against 1 min (MB)", rss3 - rss1, "%.2f", "<= 2");
+    // Four places: a dozen allocations a minute is 0.0033 a frame.
     t.row("heap allocations per frame, activity selection",
-          t.counter("BM_AllocationsPerFrameLevels", "allocs_per_frame"), "%.2f", "0");
+          t.counter("BM_AllocationsPerFrameLevels", "allocs_per_frame"), "%.4f", "0");
     t.row("heap bytes per frame, activity selection",
-          t.counter("BM_AllocationsPerFrameLevels", "bytes_per_frame"), "%.0f", "0");
+          t.counter("BM_AllocationsPerFrameLevels", "bytes_per_frame"), "%.2f", "0");
     t.row("heap allocations per frame, dress-up",
-          t.counter("BM_AllocationsPerFrameDressup", "allocs_per_frame"), "%.2f", "0");
+          t.counter("BM_AllocationsPerFrameDressup", "allocs_per_frame"), "%.4f", "0");
 
     const double actions = t.counter("BM_StepSpritesWithTwoActions", "actions");
     const double tweens = t.counter("BM_PlainTweenLoop", "actions");

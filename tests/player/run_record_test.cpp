@@ -1,6 +1,7 @@
 // How the run record folds events: against a plain model of the rule (an event folds into the
-// latest row of its text unless that row already took an event of the same frame), over frames
-// that repeat, reorder, repeat texts within a frame and run past the row limit.
+// latest row of its line's text unless that row already took an event of the same frame), over
+// frames that repeat, reorder, repeat texts within a frame and run past the row limit, and over
+// lines that show the same texts.
 #include "player/run_record.h"
 
 #include <map>
@@ -58,45 +59,58 @@ TEST(RunRecord, EventsFoldAsTheRuleSaysWhateverTheirOrder) {
         SCOPED_TRACE(c.what);
         std::mt19937 random(3);
         RunRecorder recorder("x.txt");
-        recorder.beginStep(1, "wait 10", true);
-        Model model;
+        // Three lines that show the same texts: each line has rows of its own.
+        constexpr int kSteps = 3;
+        constexpr uint64_t kFramesPerStep = 200;
+        std::vector<Model> models(kSteps);
         std::vector<int> order;
         for (int i = 0; i < c.perFrame; ++i) {
             order.push_back(i % c.kinds);
         }
-        for (uint64_t frame = 1; frame <= 600; ++frame) {
-            if (c.reorderEvery == 0) {
-                for (int& k : order) {
-                    k = static_cast<int>(random() % static_cast<unsigned>(c.kinds));
+        uint64_t frame = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            recorder.beginStep(step + 1, "wait 10", true);
+            for (uint64_t i = 0; i < kFramesPerStep; ++i) {
+                ++frame;
+                if (c.reorderEvery == 0) {
+                    for (int& k : order) {
+                        k = static_cast<int>(random() % static_cast<unsigned>(c.kinds));
+                    }
+                } else if (frame % static_cast<uint64_t>(c.reorderEvery) == 0) {
+                    std::shuffle(order.begin(), order.end(), random);
                 }
-            } else if (frame % static_cast<uint64_t>(c.reorderEvery) == 0) {
-                std::shuffle(order.begin(), order.end(), random);
+                for (const int k : order) {
+                    const std::string value = "line " + std::to_string(k);
+                    const Field fields[] = {{"text", FieldValue(value)}};
+                    Event e;
+                    e.t = static_cast<double>(frame) / 60;
+                    e.frame = frame;
+                    e.type = "log";
+                    e.fields = fields;
+                    recorder.event(e);
+                    models[static_cast<size_t>(step)].event(eventText(e), frame);
+                }
             }
-            for (const int k : order) {
-                const std::string value = "line " + std::to_string(k);
-                const Field fields[] = {{"text", FieldValue(value)}};
-                Event e;
-                e.t = static_cast<double>(frame) / 60;
-                e.frame = frame;
-                e.type = "log";
-                e.fields = fields;
-                recorder.event(e);
-                model.event(eventText(e), frame);
-            }
+            recorder.endStep(Verdict::Passed, "", "");
         }
-        recorder.endStep(Verdict::Passed, "", "");
         const RunRecord record = recorder.finish();
-        ASSERT_FALSE(record.steps.empty());
-        const std::vector<FoldedEvent>& rows = record.steps[0].events;
-        ASSERT_EQ(rows.size(), model.rows().size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(rows[i].text, model.rows()[i].text);
-            EXPECT_EQ(rows[i].count, model.rows()[i].count);
-            EXPECT_EQ(rows[i].firstFrame, model.rows()[i].firstFrame);
-            EXPECT_EQ(rows[i].lastFrame, model.rows()[i].lastFrame);
+        ASSERT_EQ(record.steps.size(), static_cast<size_t>(kSteps));
+        for (size_t step = 0; step < record.steps.size(); ++step) {
+            SCOPED_TRACE("line " + std::to_string(step + 1));
+            const std::vector<FoldedEvent>& rows = record.steps[step].events;
+            const Model& model = models[step];
+            ASSERT_EQ(rows.size(), model.rows().size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(rows[i].type, "log");
+                EXPECT_EQ(rows[i].text, model.rows()[i].text);
+                EXPECT_EQ(rows[i].count, model.rows()[i].count);
+                EXPECT_EQ(rows[i].firstFrame, model.rows()[i].firstFrame);
+                EXPECT_EQ(rows[i].lastFrame, model.rows()[i].lastFrame);
+            }
+            EXPECT_EQ(record.steps[step].eventCount,
+                      kFramesPerStep * static_cast<size_t>(c.perFrame));
         }
-        EXPECT_EQ(record.steps[0].eventCount, 600u * static_cast<size_t>(c.perFrame));
     }
 }
 
