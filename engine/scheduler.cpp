@@ -8,6 +8,12 @@
 
 namespace engine {
 
+namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
 Scheduler::~Scheduler() {
     clear();
 }
@@ -20,10 +26,14 @@ uint32_t Scheduler::takeSlot() {
     }
     const auto slot = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
-    if ((slot & (kBlockSize - 1)) == 0) {
-        blocks_.push_back(std::make_unique<TimerCallback[]>(kBlockSize));
-    }
     return slot;
+}
+
+Scheduler::Timer& Scheduler::appendTimer() {
+    if (count_ == blocks_.size() * kBlockSize) {
+        blocks_.push_back(std::make_unique<Timer[]>(kBlockSize));
+    }
+    return timer(count_++);
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn, double delay,
@@ -36,39 +46,48 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn,
     }
     if (frame != newestFrame_) {
         newestFrame_ = frame;
-        newestStart_ = due_.size();
+        newestStart_ = count_;
     }
     const uint32_t slot = takeSlot();
+    const size_t pos = count_;
     Slot& s = slots_[slot];
     s.target = target;
     s.key = key;
-    s.pos = static_cast<uint32_t>(due_.size());
-    callback(slot) = std::move(fn);
-    Due& t = due_.emplace_back(Due{
-        .fireAt = 0,
+    s.pos = static_cast<uint32_t>(pos);
+    Timer& t = appendTimer();
+    t.fn = std::move(fn);
+    t.slot = slot;
+    t.everyFrame = false;
+    t.when = kNever;
+    timing_.push_back(Timing{
         .deadline = clock + std::max(0.0, delay),
         .interval = std::max(0.0, interval),
         .lastFired = clock,
-        .fn = &callback(slot),
-        .slot = slot,
         .repeat = repeat,
-        .state = static_cast<uint8_t>(target->isRunning() ? kReady : kAlive),
+        .state = kAlive,
     });
-    refreshFireAt(t);
+    setState(pos, target->isRunning() ? kReady : kAlive);
     target->timers_.push_back(slot);
 }
 
-void Scheduler::refreshFireAt(Due& t) {
-    t.fireAt =
-        t.state == kReady ? t.deadline - kTimeTolerance : std::numeric_limits<double>::infinity();
+void Scheduler::setState(size_t pos, uint8_t state) {
+    Timer& t = timer(pos);
+    Timing& c = timing_[pos];
+    if (t.everyFrame && c.state == kReady) {
+        c.lastFired = t.when;
+    }
+    c.state = state;
+    if (state != kReady) {
+        t.when = kNever;
+    } else {
+        t.when = t.everyFrame ? c.lastFired : c.deadline - kTimeTolerance;
+    }
 }
 
 void Scheduler::kill(uint32_t slot) {
     Slot& s = slots_[slot];
     eraseExpected(s.target->timers_, slot);
-    Due& t = due_[s.pos];
-    t.state &= static_cast<uint8_t>(~kAlive);
-    refreshFireAt(t);
+    setState(s.pos, static_cast<uint8_t>(timing_[s.pos].state & ~kAlive));
     s.target = nullptr;
     ++dead_;
 }
@@ -104,10 +123,29 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 
 void Scheduler::setRunning(const Node* target, bool running) {
     for (const uint32_t slot : target->timers_) {
-        Due& t = due_[slots_[slot].pos];
-        t.state = static_cast<uint8_t>(running ? t.state | kRunning : t.state & ~kRunning);
-        refreshFireAt(t);
+        const size_t pos = slots_[slot].pos;
+        const uint8_t state = timing_[pos].state;
+        setState(pos, static_cast<uint8_t>(running ? state | kRunning : state & ~kRunning));
     }
+}
+
+float Scheduler::fireTimed(size_t pos, double clock) {
+    Timer& t = timer(pos);
+    Timing& c = timing_[pos];
+    const auto sinceLast = static_cast<float>(clock - c.lastFired);
+    c.lastFired = clock;
+    if (!c.repeat) {
+        // Gone before the callback runs, so the callback may schedule the same key again.
+        kill(t.slot);
+    } else if (c.interval == 0) {
+        // Its deadline stays reached: from now on it fires on every frame it may.
+        t.everyFrame = true;
+        t.when = clock;
+    } else {
+        c.deadline += c.interval;
+        t.when = c.deadline - kTimeTolerance;
+    }
+    return sinceLast;
 }
 
 void Scheduler::update(double clock, uint64_t frame) {
@@ -116,26 +154,32 @@ void Scheduler::update(double clock, uint64_t frame) {
     }
     lastUpdate_ = frame;
     // Timers scheduled in this frame (before the pass, or by its callbacks: they land past `n`)
-    // wait for a later frame. A callback may grow due_ and slots_, so nothing of them is held
-    // across a call; the callback blocks stay put.
-    const size_t n = newestFrame_ == frame ? newestStart_ : due_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Due& t = due_[i];
-        if (clock < t.fireAt) {
-            continue;
+    // wait for a later frame. A callback may add blocks and grow the other tables, so only the
+    // block in hand is held across a call; blocks do not move, and a record is not reused
+    // before the sweep below.
+    const size_t n = newestFrame_ == frame ? newestStart_ : count_;
+    // Each timer reads the clock from here: a clock held in a register across the callbacks
+    // would go to the stack and back around every call, chaining each timer to the previous
+    // one's store.
+    passClock_ = clock;
+    for (size_t base = 0; base < n; base += kBlockSize) {
+        Timer* const block = blocks_[base >> kBlockBits].get();
+        const size_t end = std::min<size_t>(kBlockSize, n - base);
+        for (size_t i = 0; i < end; ++i) {
+            const double now = passClock_;
+            Timer& t = block[i];
+            if (now < t.when) {
+                continue;
+            }
+            float sinceLast = 0;
+            if (t.everyFrame) {
+                sinceLast = static_cast<float>(now - t.when);
+                t.when = now;
+            } else {
+                sinceLast = fireTimed(base + i, now);
+            }
+            t.fn(sinceLast);
         }
-        const auto sinceLast = static_cast<float>(clock - t.lastFired);
-        t.lastFired = clock;
-        TimerCallback& fn = *t.fn;
-        if (t.repeat) {
-            t.deadline += t.interval;
-            t.fireAt = t.deadline - kTimeTolerance;
-        } else {
-            // Gone before the callback runs, so the callback may schedule the same key again.
-            kill(t.slot);
-        }
-        // The slot (and so the callback) is not reused before the sweep below.
-        fn(sinceLast);
     }
     sweep();
 }
@@ -147,45 +191,60 @@ void Scheduler::sweep() {
     // Runs at the end of a frame's pass: newestStart_ is read again only by a pass of a later
     // frame, after a schedule() of that frame has set it anew, so it needs no remapping.
     size_t kept = 0;
-    for (size_t i = 0; i < due_.size(); ++i) {
-        if ((due_[i].state & kAlive) == 0) {
-            released_.push_back(due_[i].slot);
+    for (size_t i = 0; i < count_; ++i) {
+        Timer& t = timer(i);
+        if ((timing_[i].state & kAlive) == 0) {
+            released_.push_back(t.slot);
+            dropped_.push_back(std::move(t.fn));
+            t.fn = nullptr;
             continue;
         }
         if (kept != i) {
-            due_[kept] = due_[i];
-            slots_[due_[kept].slot].pos = static_cast<uint32_t>(kept);
+            Timer& to = timer(kept);
+            to.when = t.when;
+            to.fn = std::move(t.fn);
+            t.fn = nullptr;
+            to.slot = t.slot;
+            to.everyFrame = t.everyFrame;
+            timing_[kept] = timing_[i];
+            slots_[to.slot].pos = static_cast<uint32_t>(kept);
         }
         ++kept;
     }
-    due_.resize(kept);
+    count_ = kept;
+    timing_.resize(kept);
     dead_ = 0;
-    // Callbacks are destroyed only now that the records are consistent: whatever their captures
-    // do on the way out (even schedule a timer) finds a sound scheduler.
-    for (size_t i = 0; i < released_.size(); ++i) {
-        const uint32_t slot = released_[i];
-        callback(slot) = nullptr;
+    for (const uint32_t slot : released_) {
         slots_[slot].key.clear();
         freeSlots_.push_back(slot);
     }
     released_.clear();
+    // Callbacks are destroyed only now that the records are consistent: whatever their captures
+    // do on the way out (even schedule a timer) finds a sound scheduler.
+    dropped_.clear();
 }
 
 void Scheduler::clear() {
-    for (const Due& t : due_) {
-        if ((t.state & kAlive) != 0) {
-            slots_[t.slot].target->timers_.clear();
+    for (size_t i = 0; i < count_; ++i) {
+        if ((timing_[i].state & kAlive) != 0) {
+            slots_[timer(i).slot].target->timers_.clear();
         }
     }
-    due_.clear();
-    slots_.clear();
+    // The callbacks go last, once the scheduler is empty, for the same reason as in sweep().
+    auto blocks = std::move(blocks_);
     blocks_.clear();
+    count_ = 0;
+    timing_.clear();
+    slots_.clear();
     freeSlots_.clear();
     released_.clear();
+    dropped_.clear();
     dead_ = 0;
     newestFrame_ = 0;
     newestStart_ = 0;
     lastUpdate_ = 0;
+    passClock_ = 0;
+    blocks.clear();
 }
 
 }  // namespace engine

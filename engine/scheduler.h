@@ -8,14 +8,17 @@
 // deadlines stay where they are. Removed timers are left as tombstones and swept out once per
 // frame, so a callback may unschedule itself (or anything else) safely.
 //
-// Storage: what a frame reads of every timer (the clock at which it may fire, already infinite
-// for a removed timer or one whose node is outside the running scene, its deadline and interval)
-// sits in one dense array of small records in scheduling order. The callbacks live apart, in
-// blocks that never move, so that a callback may schedule new timers (and the arrays may grow)
-// while it runs. The node and key of each timer are kept in a third table, read only by
-// schedule, unschedule and isScheduled, which look at the node's own timers only. A removed
-// timer's storage is reused after the next sweep. update() runs once per frame, with the frame
-// count growing by one each time (the director's step).
+// Storage: what a frame reads of every timer sits in one record of 48 bytes, in scheduling
+// order: the clock test, the callback itself and whether the timer fires every frame. A
+// repeating timer of interval 0 whose deadline is reached fires on every frame while it may
+// fire, so its record carries the clock it last fired at in place of the clock test and the
+// frame reads nothing else of it. The records live in blocks that never move, so a callback may
+// schedule new timers (and the storage may grow) while it runs; the rest of a timer's timing
+// (deadline, interval, state) is kept apart by position and read only when it is needed. The
+// node and key of each timer are kept in a third table, read only by schedule, unschedule and
+// isScheduled, which look at the node's own timers only. A removed timer's storage is reused
+// after the next sweep. update() runs once per frame, with the frame count growing by one each
+// time and the clock never going back (the director's step).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,19 +50,27 @@ public:
     // Drops every timer.
     void clear();
     // Pending timers (tombstones not counted).
-    [[nodiscard]] size_t size() const { return due_.size() - dead_; }
+    [[nodiscard]] size_t size() const { return count_ - dead_; }
 
 private:
-    // What the frame reads of one timer; one record per timer in scheduling order.
-    struct Due {
-        // deadline - kTimeTolerance while the timer may fire (pending, node running), else
-        // infinity: the frame's test of a timer is one comparison.
-        double fireAt;
+    // What the frame reads of one timer.
+    struct Timer {
+        // While the timer may fire (pending, node running): the clock it last fired at for an
+        // every-frame timer, else its deadline - kTimeTolerance; infinity while it may not. The
+        // frame's test of a timer is one comparison with it.
+        double when = 0;
+        TimerCallback fn;
+        uint32_t slot = 0;  // index into slots_
+        bool everyFrame = false;
+    };
+    static_assert(sizeof(Timer) <= 48, "a frame reads 48 bytes of a timer");
+    // The rest of a timer's timing, at the same position as its record.
+    struct Timing {
         double deadline;
         double interval;
-        double lastFired;   // clock when it last fired (or was scheduled)
-        TimerCallback* fn;  // in a callback block: it does not move
-        uint32_t slot;      // index into slots_ and the callback blocks
+        // Clock when it last fired (or was scheduled); while an every-frame timer may fire, its
+        // record holds it instead.
+        double lastFired;
         bool repeat;
         // kAlive until removed (then a tombstone until the sweep); kRunning while the node is
         // in the running scene (kept in step by setRunning). It may fire when both are set.
@@ -68,39 +79,42 @@ private:
     static constexpr uint8_t kAlive = 1;
     static constexpr uint8_t kRunning = 2;
     static constexpr uint8_t kReady = kAlive | kRunning;
-    static_assert(sizeof(Due) <= 64, "a timer's frame data fits one cache line");
-    static void refreshFireAt(Due& t);
 
     // Who owns a timer and under which key; indexed by slot.
     struct Slot {
         Node* target = nullptr;  // null while the slot is free or a tombstone
         std::string key;
-        uint32_t pos = 0;  // index of the timer's record in due_
+        uint32_t pos = 0;  // position of the timer's records
     };
 
     static constexpr uint32_t kBlockBits = 8;
     static constexpr uint32_t kBlockSize = 1u << kBlockBits;
 
-    TimerCallback& callback(uint32_t slot) {
-        return blocks_[slot >> kBlockBits][slot & (kBlockSize - 1)];
-    }
+    Timer& timer(size_t pos) { return blocks_[pos >> kBlockBits][pos & (kBlockSize - 1)]; }
+    Timer& appendTimer();
     uint32_t takeSlot();
+    void setState(size_t pos, uint8_t state);
+    [[nodiscard]] float fireTimed(size_t pos, double clock);
     void kill(uint32_t slot);
     void sweep();
 
-    std::vector<Due> due_;
+    // Timer records by position, kBlockSize to a block; a block never moves once made. The
+    // first count_ records are timers (pending or tombstones); the rest hold no callback.
+    std::vector<std::unique_ptr<Timer[]>> blocks_;
+    size_t count_ = 0;
+    std::vector<Timing> timing_;  // by position, count_ of them
     std::vector<Slot> slots_;
-    // Callbacks by slot, kBlockSize to a block; a block never moves once made.
-    std::vector<std::unique_ptr<TimerCallback[]>> blocks_;
-    std::vector<uint32_t> freeSlots_;  // slots swept out, for reuse
-    std::vector<uint32_t> released_;   // slots of the current sweep (kept for its capacity)
+    std::vector<uint32_t> freeSlots_;     // slots swept out, for reuse
+    std::vector<uint32_t> released_;      // slots of the current sweep (kept for its capacity)
+    std::vector<TimerCallback> dropped_;  // callbacks of the current sweep (likewise)
     size_t dead_ = 0;
     // A timer waits for the frame after the one it was scheduled in. Those scheduled in frame
-    // `newestFrame_` are due_[newestStart_] onwards (due_ is in scheduling order and frames only
-    // grow), so a frame's pass stops before them when they belong to its own frame.
+    // `newestFrame_` are at positions newestStart_ onwards (positions follow scheduling order and
+    // frames only grow), so a frame's pass stops before them when they belong to its own frame.
     uint64_t newestFrame_ = 0;
     size_t newestStart_ = 0;
     uint64_t lastUpdate_ = 0;  // frame of the last pass: a frame runs its timers once
+    double passClock_ = 0;     // clock of the last pass
 };
 
 }  // namespace engine

@@ -175,6 +175,52 @@ TEST_F(Timers, EveryFrameAndAtMostOncePerFrame) {
     EXPECT_EQ(everyFrame, 11);
 }
 
+TEST_F(Timers, EveryFrameTimerIsPassedTheTimeSinceItLastFired) {
+    // Each frame of 1/60 s, except after frames in which it could not fire: then the whole time
+    // since it last fired (or was scheduled). A timer ahead of it ends on the way, so the sweep
+    // moves it in storage.
+    engine::Scheduler* scheduler = director()->getScheduler();
+    std::vector<float> args;
+    auto loose = Node::create();
+    Node* n = loose.get();
+    layer->scheduleOnce(
+        "ahead", [](float) {}, 6 * kFrame);
+    n->schedule("tick", [&](float dt) { args.push_back(dt); });
+    frames(4);  // not in the running scene yet
+    layer->addChild(std::move(loose));
+    frames(3);                        // "ahead" ends in the second of them
+    scheduler->setRunning(n, false);  // as when the node leaves the running scene
+    frames(3);
+    scheduler->setRunning(n, true);
+    frames(1);
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_NEAR(args[0], 5 * kFrame, 1e-6) << "scheduled five frames before its first";
+    EXPECT_NEAR(args[1], kFrame, 1e-6);
+    EXPECT_NEAR(args[2], kFrame, 1e-6) << "after the sweep";
+    EXPECT_NEAR(args[3], 4 * kFrame, 1e-6) << "last fired four frames before";
+    EXPECT_FALSE(layer->isScheduled("ahead"));
+}
+
+TEST_F(Timers, RepeatingTimerOfIntervalZeroWaitsForItsDelayThenFiresEveryFrame) {
+    engine::Scheduler* scheduler = director()->getScheduler();
+    std::vector<uint64_t> at;
+    std::vector<float> args;
+    frames(1);
+    scheduler->schedule(
+        layer, "late",
+        [&](float dt) {
+            at.push_back(director()->getTotalFrames());
+            args.push_back(dt);
+        },
+        0.5, 0, true, director()->getTotalTime(), director()->getTotalFrames());
+    frames(32);
+    EXPECT_EQ(at, (std::vector<uint64_t>{31, 32, 33}));
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_NEAR(args[0], 0.5, 1e-6);
+    EXPECT_NEAR(args[1], kFrame, 1e-6);
+    EXPECT_NEAR(args[2], kFrame, 1e-6);
+}
+
 TEST_F(Timers, UnscheduleFromOwnCallbackAndOfLaterTimer) {
     int own = 0, later = 0;
     layer->schedule("own", [&](float) {

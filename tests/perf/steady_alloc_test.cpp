@@ -16,6 +16,7 @@
 #include "engine/sprite.h"
 #include "player/driver.h"
 #include "player/runner.h"
+#include "player/scene_query.h"
 #include "player/script.h"
 #include "player/trace.h"
 #include "tests/support/counting_allocator.h"
@@ -272,9 +273,9 @@ Counted runCounting(const std::string& text, size_t measured, bool keepGoing = f
 
 TEST(SteadyFrame, AMinuteThroughTheScriptRunnerAllocatesNothing) {
     // The whole path of `vellumire run`: the trace writer, the run record, the checks' watch of
-    // the log, the host answering from its table (1: the screens go on asking every frame). The
-    // first minute on the screen warms them; the second is counted, from its command's start to
-    // the next command's.
+    // the log, the host answering from its table (1: the screens go on asking every frame).
+    // Twenty-five seconds on the screen (past its openings, every bubble slot used) warm them; the
+    // minute after is counted, from its command's start to the next command's.
     const struct {
         const char* screen;
         bool banner;  // logs the banner scale every frame
@@ -294,7 +295,7 @@ TEST(SteadyFrame, AMinuteThroughTheScriptRunnerAllocatesNothing) {
         const Counted counted =
             runCounting(std::string("host getScaleLevel ()F answer 1\n"
                                     "launch\ngoto ") +
-                            c.screen + "\nwait 20\nwait 60\nwait 60\n" + check + "frames 1\n",
+                            c.screen + "\nwait 20\nwait 5\nwait 60\n" + check + "frames 1\n",
                         5);
         EXPECT_EQ(counted.result.exitCode, 0) << counted.result.error;
         EXPECT_EQ(counted.result.expectsHeld, 1);
@@ -319,7 +320,7 @@ TEST(SteadyFrame, AWaitAllocatesNothingPerFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Counted counted =
-            runCounting(std::string("launch\ngoto Dressup_playarea\nwait 20\nwait 60\n") + c.wait +
+            runCounting(std::string("launch\ngoto Dressup_playarea\nwait 20\nwait 5\n") + c.wait +
                             "\nframes 1\n",
                         4, true);
         EXPECT_EQ(counted.result.exitCode, 1);
@@ -378,6 +379,47 @@ TEST(SteadyFrame, ASpriteShowingAnImageAgainAllocatesNothing) {
     }
     EXPECT_EQ(counting_allocator::allocations.load() - before, 0u);
     EXPECT_EQ(sprite->getImage(), images[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SteadyFrame, AllocatesNothingWhileTheSoapCoatsTheFace) {
+    // The spa's first tool held on the face: every move and frame coats it a little more (and
+    // logs so), far from the coat that ends the stage.
+    size_t coats = 0;
+    TracedDriver run;
+    ASSERT_TRUE(run.open("spa_screen_playarea", [&coats](const player::Event& e) {
+        if (e.type == "log" && e.fields.size() == 2 && e.fields[1].value.text == "intersects....") {
+            ++coats;
+        }
+    }));
+    player::Driver& driver = run.driver;
+    const engine::Node* soap = player::findShowing(*driver.scene(), "Soap-button-1.png", 1);
+    ASSERT_NE(soap, nullptr);
+    driver.tap(player::boxCentre(*soap));
+    driver.wait(1.1);  // the soap flies in
+    const engine::Vec2 face{380, 580};
+    driver.touchDown(0, {580, 512});
+    const auto rub = [&](int moves) {
+        for (int i = 0; i < moves; ++i) {
+            driver.touchMove(0, face + engine::Vec2{static_cast<float>(i % 2) * 10, 0});
+            driver.frames(1);
+        }
+    };
+    rub(10);
+    const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
+    const std::uint64_t bytesBefore = counting_allocator::bytes.load();
+    const size_t coatsBefore = coats;
+    rub(60);
+    EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
+        << "allocations in 60 moves (" << counting_allocator::bytes.load() - bytesBefore
+        << " bytes)";
+    EXPECT_EQ(coats - coatsBefore, 60u) << "every move coated the face";
+    driver.touchUp(0, face);
+    EXPECT_EQ(driver.sceneName(), "spa_screen_playarea");
+    EXPECT_TRUE(run.close());
 }
 
 }  // namespace
