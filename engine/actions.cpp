@@ -571,21 +571,23 @@ private:
         lastTime_ = time;
     }
 
+    // Read on every frame, kept together right behind the action's own fields. The running
+    // child is the started child of finite, non-zero duration whose slot the last step fell in,
+    // if any, with what its update needs.
+    double totalEnd_ = 0;  // total_ - kTimeTolerance
+    double currentStart_ = 0;
+    Action* running_ = nullptr;
+    double runningLimit_ = 0;  // runningDuration_ - kTimeTolerance
+    double runningReciprocal_ = 0;
+    double lastTime_ = 0;
+    bool runningExact_ = false;  // the running child's progress is local * runningReciprocal_
+    bool currentStarted_ = false;
+    double runningDuration_ = 0;
+
     std::span<Action*> children_;
     std::span<double> durations_;  // of the children, fixed when made
     double total_ = 0;
-    double totalEnd_ = 0;  // total_ - kTimeTolerance
     size_t current_ = 0;
-    double currentStart_ = 0;
-    bool currentStarted_ = false;
-    double lastTime_ = 0;
-    // The started child of finite, non-zero duration whose slot the last step fell in, if any,
-    // with what its update needs.
-    Action* running_ = nullptr;
-    double runningDuration_ = 0;
-    double runningLimit_ = 0;  // runningDuration_ - kTimeTolerance
-    double runningReciprocal_ = 0;
-    bool runningExact_ = false;  // the running child's progress is local * runningReciprocal_
 };
 
 // The inner action lives in the repeat's block, right behind it.
