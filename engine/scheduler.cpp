@@ -1,6 +1,7 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "engine/clock.h"
@@ -158,6 +159,8 @@ void Scheduler::update(double clock, uint64_t frame) {
     // block in hand is held across a call; blocks do not move, and a record is not reused
     // before the sweep below.
     const size_t n = newestFrame_ == frame ? newestStart_ : count_;
+    // An every-frame timer counts as due because the clock has reached the last time it fired.
+    assert(clock >= passClock_ && "the clock of a later frame is never earlier");
     // Each timer reads the clock from here: a clock held in a register across the callbacks
     // would go to the stack and back around every call, chaining each timer to the previous
     // one's store.
