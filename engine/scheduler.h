@@ -59,11 +59,14 @@ private:
         // every-frame timer, else its deadline - kTimeTolerance; infinity while it may not. The
         // frame's test of a timer is one comparison with it.
         double when = 0;
-        TimerCallback fn;
         uint32_t slot = 0;  // index into slots_
         bool everyFrame = false;
+        // Last: libc++'s callback is aligned to 16 bytes, and in front of it `when` would be too.
+        TimerCallback fn;
     };
-    static_assert(sizeof(Timer) <= 48, "a frame reads 48 bytes of a timer");
+    // 48 bytes with libstdc++'s callback (32 bytes), 64 with libc++'s (48 bytes).
+    static_assert(sizeof(Timer) <= sizeof(TimerCallback) + 16,
+                  "a frame reads the callback and 16 bytes of a timer");
     // The rest of a timer's timing, at the same position as its record.
     struct Timing {
         double deadline;
