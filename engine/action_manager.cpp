@@ -16,7 +16,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     raw->slot_ = static_cast<uint32_t>(entries_.size());
     const uint64_t notBefore = frame + 1;
     entries_.push_back(
-        Entry{std::move(action), target, target->running_ ? notBefore : kNever, notBefore, true});
+        Entry{target->running_ ? notBefore : kNever, std::move(action), target, notBefore});
     if (target->actions_.capacity() == 0) {
         target->actions_.reserve(4);  // room for a node's usual few actions at once
     }
@@ -26,7 +26,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
 
 void ActionManager::kill(size_t slot, bool callStop) {
     Entry& e = entries_[slot];
-    e.alive = false;
+    e.notBefore = kNever;
     e.gate = kNever;
     ++dead_;
     if (slot == stepping_) {
@@ -76,7 +76,7 @@ void ActionManager::forget(Node* target) {
 void ActionManager::setRunning(Node* target, bool running) {
     for (const Action* a : target->actions_) {
         Entry& e = entries_[a->slot_];
-        if (e.alive) {
+        if (e.alive()) {
             e.gate = running ? e.notBefore : kNever;
         }
     }
@@ -103,7 +103,7 @@ void ActionManager::update(double dt, uint64_t frame) {
 void ActionManager::settle(size_t slot, Action* action, bool done) {
     stepping_ = kNone;
     // Re-read: the step may have started actions (growing the list) or stopped this one.
-    if (done && !halted_ && entries_[slot].alive) {
+    if (done && !halted_ && entries_[slot].alive()) {
         eraseExpected(entries_[slot].target->actions_, action);
         kill(slot, true);
     }
@@ -116,7 +116,7 @@ void ActionManager::sweep() {
     }
     size_t kept = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].alive) {
+        if (entries_[i].alive()) {
             if (kept != i) {
                 entries_[kept] = std::move(entries_[i]);
                 entries_[kept].action->slot_ = static_cast<uint32_t>(kept);
@@ -130,7 +130,7 @@ void ActionManager::sweep() {
 
 void ActionManager::clear() {
     for (Entry& e : entries_) {
-        if (e.alive) {
+        if (e.alive()) {
             e.target->actions_.clear();
         }
     }

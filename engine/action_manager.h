@@ -48,14 +48,15 @@ public:
 
 private:
     static constexpr uint64_t kNever = UINT64_MAX;
+    // Two to a cache line, what a frame reads first.
     struct Entry {
-        std::unique_ptr<Action> action;
-        Node* target = nullptr;
         // The first frame it may step while alive and its target running, else kNever: a frame
         // asks this alone before stepping the action.
         uint64_t gate = kNever;
-        uint64_t notBefore = 0;  // the first frame it may step
-        bool alive = false;
+        std::unique_ptr<Action> action;
+        Node* target = nullptr;
+        uint64_t notBefore = kNever;  // the first frame it may step; kNever once it is dead
+        bool alive() const { return notBefore != kNever; }
     };
     void kill(size_t slot, bool callStop);
     // After stepping the action in `slot`: drops it when done, unless it was stopped meanwhile.

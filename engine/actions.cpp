@@ -78,18 +78,6 @@ ActionPtr layOut(size_t bytes, const Args&... args) {
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
-// Exact at both ends, so an action ends on its target value.
-float lerp(float from, float to, double t) {
-    if (t == 1.0) {
-        return to;
-    }
-    return static_cast<float>(from + (static_cast<double>(to) - from) * t);
-}
-
-Vec2 lerp(Vec2 from, Vec2 to, double t) {
-    return {lerp(from.x, to.x, t), lerp(from.y, to.y, t)};
-}
-
 // 1 / d when multiplying by it gives x / d to the last bit for every x (d a power of two whose
 // reciprocal is finite), else 0: such a quotient costs a multiplication instead of a division.
 double exactReciprocal(double d) {
@@ -123,11 +111,10 @@ bool reachedEnd(bool firstStep, double elapsed, double duration) {
 class Interval : public Action {
 public:
     explicit Interval(double d)
-        : duration_(std::max(0.0, d)),
-          end_(duration_ - kTimeTolerance),
-          openUntil_(duration_ > 0 ? end_ : -kForever),
-          reciprocal_(exactReciprocal(duration_)),
-          exact_(reciprocal_ != 0) {}
+        : exact_(exactReciprocal(std::max(0.0, d)) != 0),
+          openUntil_(d > 0 ? d - kTimeTolerance : -kForever),
+          divisor_(exact_ ? exactReciprocal(d) : std::max(0.0, d)),
+          duration_(std::max(0.0, d)) {}
     double duration() const final { return duration_; }
     void start(Node* target) final {
         restart(target);
@@ -139,17 +126,17 @@ protected:
     virtual void begin() {}
     // progress(elapsed_, duration_) while elapsed_ < openUntil_ (from there on it is 1).
     double progressInside() const {
-        const double q = exact_ ? elapsed_ * reciprocal_ : elapsed_ / duration_;
+        const double q = exact_ ? elapsed_ * divisor_ : elapsed_ / divisor_;
         return std::clamp(q, 0.0, 1.0);
     }
     // reachedEnd(firstStep_, elapsed_, duration_).
-    bool endReached() const { return !firstStep_ && elapsed_ >= end_; }
+    bool endReached() const { return reachedEnd(firstStep_, elapsed_, duration_); }
 
+    // What a step inside the interval reads comes first.
+    bool exact_;        // the duration has an exact reciprocal (see exactReciprocal)
+    double openUntil_;  // duration_ - kTimeTolerance, or -infinity when there is no duration
+    double divisor_;    // exactReciprocal(duration_) when exact_, else duration_
     double duration_;
-    double end_;         // duration_ - kTimeTolerance: done from there on
-    double openUntil_;   // end_, or -infinity when there is no duration
-    double reciprocal_;  // exactReciprocal(duration_)
-    bool exact_;         // reciprocal_ != 0
 };
 
 // A leaf of a tree (every interval action is one): its block holds the action alone, and a step
@@ -177,7 +164,8 @@ private:
     }
 };
 
-// lerp(Vec2{}, delta, t) for t below 1, the delta widened once.
+// The offset delta * t for t below 1 (a move is exact at its end on its own), the delta
+// widened once.
 class Way {
 public:
     Way() = default;
@@ -195,7 +183,7 @@ private:
 // has taken the node over, it no longer moves it.
 class RelativeMove : public Interval {
 public:
-    using Interval::Interval;
+    RelativeMove(double d, Vec2 way) : Interval(d), way_(way) {}
     void begin() override {
         base_ = last_ = target_->getPosition();
         shifted_ = false;
@@ -229,9 +217,15 @@ protected:
     }
 
 private:
-    Vec2 base_, last_;
-    bool shifted_ = false;
+    // Read on every step, right behind the interval's own fields, the offset's way included.
     uint64_t stamp_ = 0;
+    Vec2 last_, base_;
+
+protected:
+    Way way_;  // the offset at progress t below 1 (a moveTo fixes it at its start)
+
+private:
+    bool shifted_ = false;
 };
 
 // Moves to a fixed point, taking the node over from earlier moves: the way there is fixed when
@@ -239,7 +233,7 @@ private:
 // point.
 class MoveTo final : public Leaf<MoveTo, RelativeMove> {
 public:
-    MoveTo(double d, Vec2 to) : Leaf(d), to_(to) {}
+    MoveTo(double d, Vec2 to) : Leaf(d, Vec2{}), to_(to) {}
     void begin() override {
         RelativeMove::begin();
         delta_ = to_ - target_->getPosition();
@@ -262,24 +256,22 @@ protected:
 
 private:
     Vec2 to_, delta_;
-    Way way_;
 };
 
 class MoveBy final : public Leaf<MoveBy, RelativeMove> {
 public:
-    MoveBy(double d, Vec2 delta) : Leaf(d), delta_(delta), way_(delta) {}
+    MoveBy(double d, Vec2 delta) : Leaf(d, delta), delta_(delta) {}
     void update(double t) override { moveAlong(t == 1.0 ? delta_ : way_.at(t)); }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(duration_, delta_); }
 
 private:
     Vec2 delta_;
-    Way way_;
 };
 
 class JumpBy final : public Leaf<JumpBy, RelativeMove> {
 public:
     JumpBy(double d, Vec2 delta, float height, int jumps)
-        : Leaf(d), delta_(delta), height_(height), jumps_(std::max(0, jumps)) {}
+        : Leaf(d, delta), delta_(delta), height_(height), jumps_(std::max(0, jumps)) {}
     void update(double t) override { moveAlong(offset(t)); }
     ActionPtr clone() const override {
         return std::make_unique<JumpBy>(duration_, delta_, height_, jumps_);
@@ -289,7 +281,7 @@ private:
     Vec2 offset(double t) const {
         const double hops = t * jumps_;
         const double f = hops - std::floor(hops);
-        const Vec2 line = lerp(Vec2{}, delta_, t);
+        const Vec2 line = t == 1.0 ? delta_ : way_.at(t);
         return {line.x, static_cast<float>(line.y + height_ * 4.0 * f * (1.0 - f))};
     }
 
@@ -307,7 +299,7 @@ public:
         byX_ = static_cast<double>(toX_) - fromX_;
         byY_ = static_cast<double>(toY_) - fromY_;
     }
-    // lerp(from, to, t) on both axes, the differences taken at the start.
+    // from + (to - from) * t on both axes, exact at t = 1, the differences taken at the start.
     void update(double t) override {
         if (t == 1.0) {
             target_->setScale(toX_, toY_);
@@ -319,8 +311,8 @@ public:
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(duration_, toX_, toY_); }
 
 private:
-    float toX_, toY_;
     double fromX_ = 1, fromY_ = 1, byX_ = 0, byY_ = 0;
+    float toX_, toY_;
 };
 
 class RotateTo final : public Leaf<RotateTo, Interval> {
@@ -483,8 +475,7 @@ public:
             const double local = elapsed_ - currentStart_;
             if (local < runningLimit_) {
                 lastTime_ = elapsed_;
-                running_->update(runningExact_ ? local * runningReciprocal_
-                                               : local / runningDuration_);
+                running_->update(runningExact_ ? local * runningDivisor_ : local / runningDivisor_);
                 return false;
             }
         }
@@ -522,8 +513,7 @@ private:
             const double local = time - currentStart_;
             if (local < runningLimit_) {
                 lastTime_ = time;
-                running_->update(runningExact_ ? local * runningReciprocal_
-                                               : local / runningDuration_);
+                running_->update(runningExact_ ? local * runningDivisor_ : local / runningDivisor_);
                 return;
             }
         }
@@ -551,11 +541,11 @@ private:
             if (local < d - kTimeTolerance) {
                 if (d > 0) {
                     running_ = &child;
-                    runningDuration_ = d;
+                    const double reciprocal = exactReciprocal(d);
                     runningLimit_ = d - kTimeTolerance;
-                    runningReciprocal_ = exactReciprocal(d);
-                    runningExact_ = runningReciprocal_ != 0;
-                    child.update(quotient(local, d, runningReciprocal_));
+                    runningExact_ = reciprocal != 0;
+                    runningDivisor_ = runningExact_ ? reciprocal : d;
+                    child.update(quotient(local, d, reciprocal));
                 }
                 break;
             }
@@ -571,18 +561,17 @@ private:
         lastTime_ = time;
     }
 
-    // Read on every frame, kept together right behind the action's own fields. The running
-    // child is the started child of finite, non-zero duration whose slot the last step fell in,
-    // if any, with what its update needs.
+    // Read on every frame, kept together right behind the action's own fields (the flags fill
+    // the padding behind them). The running child is the started child of finite, non-zero
+    // duration whose slot the last step fell in, if any, with what its update needs.
+    bool runningExact_ = false;  // the running child's progress is local * runningDivisor_
+    bool currentStarted_ = false;
     double totalEnd_ = 0;  // total_ - kTimeTolerance
     double currentStart_ = 0;
     Action* running_ = nullptr;
-    double runningLimit_ = 0;  // runningDuration_ - kTimeTolerance
-    double runningReciprocal_ = 0;
+    double runningLimit_ = 0;    // the running child's duration - kTimeTolerance
+    double runningDivisor_ = 0;  // its duration's exact reciprocal when runningExact_, else it
     double lastTime_ = 0;
-    bool runningExact_ = false;  // the running child's progress is local * runningReciprocal_
-    bool currentStarted_ = false;
-    double runningDuration_ = 0;
 
     std::span<Action*> children_;
     std::span<double> durations_;  // of the children, fixed when made

@@ -79,8 +79,16 @@ protected:
     // Whether a moveTo started on the node after the move stamped `stamp`.
     static inline bool superseded(const Node* target, uint64_t stamp);
 
+    // Read on every step, on the block's first cache line with what a derived action keeps
+    // hot: the flag ends the object, so a derived action's first small fields fill the padding
+    // behind it.
     Node* target_ = nullptr;
     double elapsed_ = 0;
+
+private:
+    uint32_t slot_ = 0;  // place in the action manager's list while running
+
+protected:
     bool firstStep_ = true;  // not stepped since start()
 
 private:
@@ -90,7 +98,6 @@ private:
     virtual size_t treeBytes() const = 0;
     // Moves this tree into `out` (leaving this one moved from); returns the new root.
     virtual Action* moveInto(ActionTree& out) = 0;
-    uint32_t slot_ = 0;  // place in the action manager's list while running
 };
 
 using ActionPtr = std::unique_ptr<Action>;
