@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -54,7 +56,13 @@ std::map<std::string, Run> load(int argc, char** argv) {
     std::map<std::string, Run> runs;
     for (int i = 1; i < argc; ++i) {
         std::ifstream in(argv[i]);
-        const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+        std::stringstream text;
+        text << in.rdbuf();
+        // Google Benchmark writes NaN (not JSON) where an aggregate is undefined, for instance
+        // the coefficient of variation of a counter that is 0 in every repetition.
+        static const std::regex undefined(R"((:\s*)-?(NaN|nan|inf|Infinity)\b)");
+        const nlohmann::json report = nlohmann::json::parse(
+            std::regex_replace(text.str(), undefined, "$1null"), nullptr, false);
         if (report.is_discarded() || !report.contains("benchmarks")) {
             std::cerr << "bench_table: cannot read " << argv[i] << "\n";
             continue;
