@@ -89,10 +89,9 @@ TEST(SteadyFrame, AllocatesNothingOnAnIdleScreen) {
         ASSERT_TRUE(run.open(screen, [&events](const player::Event&) { ++events; }));
         player::Driver& driver = run.driver;
         const size_t before = events;
-        const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
+        const counting_allocator::Since since;
         driver.frames(600);
-        EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
-            << "allocations in 600 frames";
+        EXPECT_EQ(since.allocations(), 0u) << "allocations in 600 frames";
         if (banner) {
             EXPECT_GE(events - before, 3 * 600u) << "the frames' events were traced";
         }
@@ -108,12 +107,10 @@ TEST(SteadyFrame, AllocatesNothingWhileBubblesComeAndGo) {
         TracedDriver run;
         ASSERT_TRUE(run.open(screen));  // every ring slot in use by now
         player::Driver& driver = run.driver;
-        const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
-        const std::uint64_t bytesBefore = counting_allocator::bytes.load();
+        const counting_allocator::Since since;
         driver.frames(3 * 60 * 60);
-        EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
-            << "allocations in three minutes of frames ("
-            << counting_allocator::bytes.load() - bytesBefore << " bytes)";
+        EXPECT_EQ(since.allocations(), 0u)
+            << "allocations in three minutes of frames (" << since.bytes() << " bytes)";
         EXPECT_TRUE(run.close());
     }
 }
@@ -145,7 +142,7 @@ TEST(SteadyFrame, AnActionTreeOfASizeMadeBeforeAllocatesNothing) {
     }
     node->stopAllActions();
     d->step(1.0 / 60);
-    const std::uint64_t before = counting_allocator::allocations.load();
+    const counting_allocator::Since since;
     for (int round = 0; round < 3; ++round) {
         bubble();
         for (int i = 0; i < 40; ++i) {
@@ -154,16 +151,16 @@ TEST(SteadyFrame, AnActionTreeOfASizeMadeBeforeAllocatesNothing) {
         node->stopAllActions();
         d->step(1.0 / 60);
     }
-    EXPECT_EQ(counting_allocator::allocations.load() - before, 0u);
+    EXPECT_EQ(since.allocations(), 0u);
     EXPECT_EQ(landed, 4);
 
     // On a new node, only the node's list of actions is made.
     engine::Node* other = d->getRunningScene()->add(engine::Node::create());
-    const std::uint64_t beforeOther = counting_allocator::allocations.load();
+    const counting_allocator::Since sinceOther;
     other->runAction(
         act::repeatForever(act::seq(act::scaleTo(0.5, 1.1f), act::scaleTo(0.5, 1.0f))));
     other->runAction(act::seq(act::moveTo(0.5, {10, 800}), act::callFunc([&landed] { ++landed; })));
-    EXPECT_EQ(counting_allocator::allocations.load() - beforeOther, 1u);
+    EXPECT_EQ(sinceOther.allocations(), 1u);
     engine::Director::reset();
 }
 
@@ -206,14 +203,12 @@ TEST(SteadyFrame, AllocatesNothingWhileTouchesComeAndGo) {
             }
         };
         touches(3);
-        const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
-        const std::uint64_t bytesBefore = counting_allocator::bytes.load();
+        const counting_allocator::Since since;
         const size_t endedBefore = touchesEnded;
         touches(20);
         EXPECT_EQ(touchesEnded - endedBefore, 40u) << "every touch reached the screen";
-        EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
-            << "allocations in 20 taps and 20 drags ("
-            << counting_allocator::bytes.load() - bytesBefore << " bytes)";
+        EXPECT_EQ(since.allocations(), 0u)
+            << "allocations in 20 taps and 20 drags (" << since.bytes() << " bytes)";
         EXPECT_EQ(driver.sceneName(), scene) << "the touches stayed on the screen";
         EXPECT_TRUE(run.close());
     }
@@ -344,7 +339,7 @@ TEST(SteadyFrame, TheTraceWriterReusesItsBuffer) {
                                         {"text", player::FieldValue(longText)}};
     constexpr int kFrames = 3000;
     size_t bytes = 0;
-    const std::uint64_t before = counting_allocator::allocations.load();
+    const counting_allocator::Since since;
     for (int frame = 0; frame < kFrames; ++frame) {
         player::Event e;
         e.t = frame / 60.0;
@@ -355,7 +350,7 @@ TEST(SteadyFrame, TheTraceWriterReusesItsBuffer) {
         e.fields = longFields;
         bytes += trace.write(e).size() + 1;
     }
-    EXPECT_EQ(counting_allocator::allocations.load() - before, 0u);
+    EXPECT_EQ(since.allocations(), 0u);
     ASSERT_TRUE(trace.close(&error)) << error;
     EXPECT_GT(bytes, size_t{8} << 20);
     EXPECT_EQ(std::filesystem::file_size(dir.file("trace.jsonl")), bytes);
@@ -372,12 +367,12 @@ TEST(SteadyFrame, ASpriteShowingAnImageAgainAllocatesNothing) {
     auto sprite = engine::Sprite::create(images[0]);
     sprite->setTexture(images[1]);
     sprite->setTexture(images[0]);
-    const std::uint64_t before = counting_allocator::allocations.load();
+    const counting_allocator::Since since;
     for (int i = 1; i <= 100; ++i) {
         sprite->setTexture(images[i % 2]);
         EXPECT_GT(engine::imageSize(images[i % 2]).width, 0.0f);
     }
-    EXPECT_EQ(counting_allocator::allocations.load() - before, 0u);
+    EXPECT_EQ(since.allocations(), 0u);
     EXPECT_EQ(sprite->getImage(), images[0]);
 }
 
@@ -409,13 +404,10 @@ TEST(SteadyFrame, AllocatesNothingWhileTheSoapCoatsTheFace) {
         }
     };
     rub(10);
-    const std::uint64_t allocationsBefore = counting_allocator::allocations.load();
-    const std::uint64_t bytesBefore = counting_allocator::bytes.load();
+    const counting_allocator::Since since;
     const size_t coatsBefore = coats;
     rub(60);
-    EXPECT_EQ(counting_allocator::allocations.load() - allocationsBefore, 0u)
-        << "allocations in 60 moves (" << counting_allocator::bytes.load() - bytesBefore
-        << " bytes)";
+    EXPECT_EQ(since.allocations(), 0u) << "allocations in 60 moves (" << since.bytes() << " bytes)";
     EXPECT_EQ(coats - coatsBefore, 60u) << "every move coated the face";
     driver.touchUp(0, face);
     EXPECT_EQ(driver.sceneName(), "spa_screen_playarea");

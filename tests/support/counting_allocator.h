@@ -12,4 +12,17 @@ namespace counting_allocator {
 extern std::atomic<std::uint64_t> allocations;
 extern std::atomic<std::uint64_t> bytes;
 
+// The allocations and bytes made since it was made.
+class Since {
+public:
+    [[nodiscard]] std::uint64_t allocations() const {
+        return counting_allocator::allocations.load() - allocations_;
+    }
+    [[nodiscard]] std::uint64_t bytes() const { return counting_allocator::bytes.load() - bytes_; }
+
+private:
+    std::uint64_t allocations_ = counting_allocator::allocations.load();
+    std::uint64_t bytes_ = counting_allocator::bytes.load();
+};
+
 }  // namespace counting_allocator
