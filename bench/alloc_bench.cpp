@@ -62,31 +62,27 @@ void perFrame(benchmark::State& state, const std::string& prefix) {
     state.counters["allocs_in_minute"] = static_cast<double>(counts.allocations);
 }
 
-void BM_AllocationsPerFrameLevels(benchmark::State& state) {
-    perFrame(state, "launch\nwait 12\ntap 384 200\n");
-}
-BENCHMARK(BM_AllocationsPerFrameLevels)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_AllocationsPerFrameDressup(benchmark::State& state) {
-    perFrame(state, "launch\ngoto Dressup_playarea\n");
-}
-BENCHMARK(BM_AllocationsPerFrameDressup)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The other screens that stay on by themselves.
-void BM_AllocationsPerFrameMainMenu(benchmark::State& state) {
-    perFrame(state, "launch\ngoto HelloWorld\n");
-}
-BENCHMARK(BM_AllocationsPerFrameMainMenu)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_AllocationsPerFrameSpa(benchmark::State& state) {
-    perFrame(state, "launch\ngoto spa_screen_playarea\n");
-}
-BENCHMARK(BM_AllocationsPerFrameSpa)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_AllocationsPerFrameMakeup(benchmark::State& state) {
-    perFrame(state, "launch\ngoto Makeup_screen_playarea\n");
-}
-BENCHMARK(BM_AllocationsPerFrameMakeup)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The screens that stay on by themselves, each reached by its script.
+struct Screen {
+    const char* name;
+    const char* prefix;
+};
+constexpr Screen kScreens[] = {
+    {.name = "BM_AllocationsPerFrameLevels", .prefix = "launch\nwait 12\ntap 384 200\n"},
+    {.name = "BM_AllocationsPerFrameDressup", .prefix = "launch\ngoto Dressup_playarea\n"},
+    {.name = "BM_AllocationsPerFrameMainMenu", .prefix = "launch\ngoto HelloWorld\n"},
+    {.name = "BM_AllocationsPerFrameSpa", .prefix = "launch\ngoto spa_screen_playarea\n"},
+    {.name = "BM_AllocationsPerFrameMakeup", .prefix = "launch\ngoto Makeup_screen_playarea\n"},
+};
+[[maybe_unused]] const bool kScreensRegistered = [] {
+    for (const Screen& screen : kScreens) {
+        benchmark::RegisterBenchmark(
+            screen.name, [&screen](benchmark::State& state) { perFrame(state, screen.prefix); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 }  // namespace
 

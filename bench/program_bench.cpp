@@ -96,59 +96,64 @@ void runScene(benchmark::State& state, const std::string& prefix, double prefixS
     state.counters["rss_mb"] = static_cast<double>(last.peakKilobytes) / 1024.0;
 }
 
-void BM_HeadlessLevels30Min(benchmark::State& state) {
-    runScene(state, kToLevels, kToLevelsSeconds, 1800, "levels");
-}
-BENCHMARK(BM_HeadlessLevels30Min)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_HeadlessDressup30Min(benchmark::State& state) {
-    runScene(state, "launch\ngoto Dressup_playarea\n", 0, 1800, "dressup");
-}
-BENCHMARK(BM_HeadlessDressup30Min)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_HeadlessLevels30MinLaterLaunch(benchmark::State& state) {
-    runScene(state, kToLevels, kToLevelsSeconds, 1800, "levels-later", Launch::Later);
-}
-BENCHMARK(BM_HeadlessLevels30MinLaterLaunch)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_HeadlessDressup30MinLaterLaunch(benchmark::State& state) {
-    runScene(state, "launch\ngoto Dressup_playarea\n", 0, 1800, "dressup-later", Launch::Later);
-}
-BENCHMARK(BM_HeadlessDressup30MinLaterLaunch)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_ResidentLevels1Min(benchmark::State& state) {
-    runScene(state, kToLevels, kToLevelsSeconds, 60, "rss1m");
-}
-BENCHMARK(BM_ResidentLevels1Min)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_ResidentLevels3Hours(benchmark::State& state) {
-    runScene(state, kToLevels, kToLevelsSeconds, 3 * 3600, "rss3h");
-}
-BENCHMARK(BM_ResidentLevels3Hours)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// The whole-program runs on a scene: the headless speed and the resident memory rows.
+struct SceneRun {
+    const char* name;
+    const char* prefix;  // the script's way to the scene
+    double prefixSeconds;
+    double seconds;   // simulated time on the scene
+    const char* dir;  // name of the run's folder
+    Launch launch = Launch::First;
+};
+constexpr const char* kToDressup = "launch\ngoto Dressup_playarea\n";
+constexpr SceneRun kSceneRuns[] = {
+    {.name = "BM_HeadlessLevels30Min",
+     .prefix = kToLevels,
+     .prefixSeconds = kToLevelsSeconds,
+     .seconds = 1800,
+     .dir = "levels"},
+    {.name = "BM_HeadlessDressup30Min",
+     .prefix = kToDressup,
+     .prefixSeconds = 0,
+     .seconds = 1800,
+     .dir = "dressup"},
+    {.name = "BM_HeadlessLevels30MinLaterLaunch",
+     .prefix = kToLevels,
+     .prefixSeconds = kToLevelsSeconds,
+     .seconds = 1800,
+     .dir = "levels-later",
+     .launch = Launch::Later},
+    {.name = "BM_HeadlessDressup30MinLaterLaunch",
+     .prefix = kToDressup,
+     .prefixSeconds = 0,
+     .seconds = 1800,
+     .dir = "dressup-later",
+     .launch = Launch::Later},
+    {.name = "BM_ResidentLevels1Min",
+     .prefix = kToLevels,
+     .prefixSeconds = kToLevelsSeconds,
+     .seconds = 60,
+     .dir = "rss1m"},
+    {.name = "BM_ResidentLevels3Hours",
+     .prefix = kToLevels,
+     .prefixSeconds = kToLevelsSeconds,
+     .seconds = 3 * 3600,
+     .dir = "rss3h"},
+};
+[[maybe_unused]] const bool kSceneRunsRegistered = [] {
+    for (const SceneRun& run : kSceneRuns) {
+        benchmark::RegisterBenchmark(run.name,
+                                     [&run](benchmark::State& state) {
+                                         runScene(state, run.prefix, run.prefixSeconds, run.seconds,
+                                                  run.dir, run.launch);
+                                     })
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 // Start to the first frame: one frame of a script, the settings file already written.
 void BM_StartToFirstFrame(benchmark::State& state) {
