@@ -1,0 +1,139 @@
+#pragma once
+// Tweens: the plain form an action tree lends the action manager for the frames in which all it
+// does is carry one value of its node along a straight line, so that the manager steps it from
+// its own list without touching the tree.
+//
+// A lent tween steps exactly as the tree would step itself: the same double arithmetic in the
+// same order, so every value agrees to the last bit. On the first frame on which the tree would
+// do anything else (a child's slot ends, the interval ends, the progress would reach 1) the step
+// declines and changes nothing; the tree then takes its state back and steps itself.
+//
+// The lines below are also what the actions themselves write with, so there is one formula for
+// each, whoever steps it.
+#include <cstdint>
+
+#include "engine/geometry.h"
+#include "engine/node.h"
+
+namespace engine {
+
+// The offset way * t (t below 1; a move is exact at its end on its own), in double precision.
+class Way {
+public:
+    Way() = default;
+    explicit Way(Vec2 way) : way_(way) {}
+    Vec2 at(double t) const {
+        return {static_cast<float>(0.0 + static_cast<double>(way_.x) * t),
+                static_cast<float>(0.0 + static_cast<double>(way_.y) * t)};
+    }
+
+private:
+    Vec2 way_;
+};
+
+// from + by * t on both axes of the node's scale (from being a scale, by a difference of two).
+struct ScaleLine {
+    float fromX = 1, fromY = 1;
+    double byX = 0, byY = 0;
+    void apply(Node& node, double t) const {
+        node.setScale(static_cast<float>(static_cast<double>(fromX) + byX * t),
+                      static_cast<float>(static_cast<double>(fromY) + byY * t));
+    }
+};
+
+// from + by * t degrees of the node's rotation.
+struct TurnLine {
+    double from = 0, by = 0;
+    void apply(Node& node, double t) const {
+        node.setRotation(static_cast<float>(from + by * t));
+    }
+};
+
+// A move along an offset from where it began. Moves made meanwhile by anyone else shift the base,
+// so overlapping relative moves add up; once a moveTo started later has taken the node over
+// (its claim is newer than this move's stamp) the move no longer moves it.
+struct MovePath {
+    uint64_t stamp = 0;  // when the move started, among the node's moves
+    Vec2 last, base;     // where it last put the node; where it started, shifted by others' moves
+    Way way;             // the offset at progress t below 1
+    bool shifted = false;  // someone else moved the node since the move began
+
+    bool active(const Node& node) const { return node.moveClaim_ <= stamp; }
+    // Puts the node on base + `off`.
+    void along(Node& node, Vec2 off) {
+        if (!active(node)) {
+            return;
+        }
+        const Vec2 now = node.getPosition();
+        if (now.x != last.x || now.y != last.y) {
+            base = base + (now - last);
+            shifted = true;
+        }
+        last = {base.x + off.x, base.y + off.y};
+        node.setPosition(last);
+    }
+};
+
+struct Tween {
+    enum class Kind : uint8_t { None, Wait, Scale, Turn, Move };
+
+    // Not lent, or what a step writes.
+    Kind kind = Kind::None;
+    // Whether the progress is the local time times `divisor` (its exact reciprocal) or divided by it.
+    bool exact = false;
+    // How many of the clocks below belong to the tree: 1, or 2 when `outer` does too.
+    uint8_t clocks = 1;
+    // Whether a progress below 0 is raised to 0.
+    bool clamped = false;
+    // Each step adds dt to both clocks, and the local time is clock - offset. A step applies the
+    // progress local / duration (raised to 0 when clamped) while clock < end, local < limit and
+    // the progress is below 1.
+    double clock = 0;
+    double outer = 0;
+    double end = 0;
+    double offset = 0;
+    double limit = 0;
+    double divisor = 1;
+    union Line {
+        Line() : scale() {}
+        ScaleLine scale;
+        TurnLine turn;
+        MovePath move;
+    } line;
+
+    bool lent() const { return kind != Kind::None; }
+    // One frame of dt on `node`; false, with nothing changed, when the tree must step itself.
+    [[nodiscard]] bool step(Node& node, double dt) {
+        const double c = clock + dt;
+        const double local = c - offset;
+        if (!(c < end) || !(local < limit)) {
+            return false;
+        }
+        double t = exact ? local * divisor : local / divisor;
+        if (clamped && t < 0.0) {
+            t = 0.0;
+        }
+        if (!(t < 1.0)) {
+            return false;
+        }
+        clock = c;
+        outer += dt;
+        switch (kind) {
+        case Kind::Scale:
+            line.scale.apply(node, t);
+            break;
+        case Kind::Turn:
+            line.turn.apply(node, t);
+            break;
+        case Kind::Move:
+            line.move.along(node, line.move.way.at(t));
+            break;
+        case Kind::None:
+        case Kind::Wait:
+            break;
+        }
+        return true;
+    }
+};
+
+}  // namespace engine
