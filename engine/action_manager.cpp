@@ -91,7 +91,8 @@ void ActionManager::update(double dt, uint64_t frame) {
         if (frame < e.gate) {
             continue;
         }
-        if (e.tween.lent() && e.tween.step(*e.target, dt)) {
+        // A tween that is not lent always declines.
+        if (e.tween.step(*e.target, dt)) {
             continue;
         }
         stepTree(i, dt);
@@ -102,7 +103,7 @@ void ActionManager::update(double dt, uint64_t frame) {
 void ActionManager::reclaim(Entry& e) {
     if (e.tween.lent()) {
         e.action->takeBack(e.tween, false);
-        e.tween.kind = Tween::Kind::None;
+        e.tween.drop();
     }
 }
 
@@ -119,7 +120,7 @@ void ActionManager::stepTree(size_t slot, double dt) {
     // Re-read: the step may have started actions, growing the list.
     Tween& t = entries_[slot].tween;
     if (!a->lend(t, false)) {
-        t.kind = Tween::Kind::None;
+        t.drop();
     }
 }
 

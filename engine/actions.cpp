@@ -172,12 +172,11 @@ private:
         if (!driven) {
             t.clocks = 1;
             t.clock = this->elapsed_;
-            t.end = this->openUntil_;
+            t.until = this->openUntil_;
             t.offset = 0;
-            t.limit = kForever;
             t.exact = this->exact_;
             t.divisor = this->divisor_;
-            t.clamped = true;
+            t.low = 0;
         }
         return true;
     }
@@ -533,12 +532,11 @@ private:
         }
         t.clocks = 1;
         t.clock = elapsed_;
-        t.end = totalEnd_;
+        t.until = std::min(totalEnd_, Tween::clockReaching(currentStart_, runningLimit_));
         t.offset = currentStart_;
-        t.limit = runningLimit_;
         t.exact = runningExact_;
         t.divisor = runningDivisor_;
-        t.clamped = false;
+        t.low = -std::numeric_limits<float>::infinity();
         return true;
     }
     void takeBack(const Tween& t, bool /*driven*/) override {

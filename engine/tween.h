@@ -10,7 +10,10 @@
 //
 // The lines below are also what the actions themselves write with, so there is one formula for
 // each, whoever steps it.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/geometry.h"
 #include "engine/node.h"
@@ -76,6 +79,7 @@ struct MovePath {
 
 struct Tween {
     enum class Kind : uint8_t { None, Wait, Scale, Turn, Move };
+    static constexpr double kNoClock = -std::numeric_limits<double>::infinity();
 
     // Not lent, or what a step writes.
     Kind kind = Kind::None;
@@ -83,16 +87,15 @@ struct Tween {
     bool exact = false;
     // How many of the clocks below belong to the tree: 1, or 2 when `outer` does too.
     uint8_t clocks = 1;
-    // Whether a progress below 0 is raised to 0.
-    bool clamped = false;
-    // Each step adds dt to both clocks, and the local time is clock - offset. A step applies the
-    // progress local / duration (raised to 0 when clamped) while clock < end, local < limit and
-    // the progress is below 1.
+    // The least progress applied: 0, or -infinity when a progress below 0 is applied as it is.
+    float low = 0;
+    // Each step adds dt to both clocks; the local time is clock - offset. A step applies the
+    // progress local / duration (raised to `low`) while the clock stays below `until` and the
+    // progress below 1. Not lent, `until` is kNoClock, so that a step always declines.
     double clock = 0;
     double outer = 0;
-    double end = 0;
+    double until = kNoClock;
     double offset = 0;
-    double limit = 0;
     double divisor = 1;
     union Line {
         Line() : scale() {}
@@ -102,17 +105,41 @@ struct Tween {
     } line;
 
     bool lent() const { return kind != Kind::None; }
+    void drop() {
+        kind = Kind::None;
+        until = kNoClock;
+    }
+    // The least clock c at which c - offset >= limit (in double arithmetic, which rounds
+    // monotonically): below it, and only below it, the local time stays under `limit`. kNoClock
+    // when there is none to find within a few steps (the tween then always declines).
+    static double clockReaching(double offset, double limit) {
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        double c = limit + offset;
+        for (int i = 0; i < 8 && !(c - offset >= limit); ++i) {
+            c = std::nextafter(c, kInf);
+        }
+        if (!(c - offset >= limit)) {
+            return kNoClock;
+        }
+        for (int i = 0; i < 8; ++i) {
+            const double below = std::nextafter(c, -kInf);
+            if (!(below - offset >= limit)) {
+                return c;
+            }
+            c = below;
+        }
+        return kNoClock;
+    }
+
     // One frame of dt on `node`; false, with nothing changed, when the tree must step itself.
     [[nodiscard]] bool step(Node& node, double dt) {
         const double c = clock + dt;
-        const double local = c - offset;
-        if (!(c < end) || !(local < limit)) {
+        if (!(c < until)) {
             return false;
         }
+        const double local = c - offset;
         double t = exact ? local * divisor : local / divisor;
-        if (clamped && t < 0.0) {
-            t = 0.0;
-        }
+        t = std::max(t, static_cast<double>(low));
         if (!(t < 1.0)) {
             return false;
         }
