@@ -55,8 +55,8 @@ public:
 
 private:
     static constexpr uint64_t kNever = UINT64_MAX;
-    // What a frame reads first, then the tween the action has lent, if any: two cache lines.
-    struct alignas(64) Entry {
+    // What a frame reads first, then the tween the action has lent, if any.
+    struct Entry {
         // The first frame it may step while alive and its target running, else kNever: a frame
         // asks this alone before stepping the action.
         uint64_t gate = kNever;
@@ -66,7 +66,7 @@ private:
         uint64_t notBefore = kNever;  // the first frame it may step; kNever once it is dead
         bool alive() const { return notBefore != kNever; }
     };
-    static_assert(sizeof(Entry) == 128, "an entry is two cache lines");
+    static_assert(sizeof(Entry) <= 112, "a frame reads 96 bytes of an action");
     void kill(size_t slot, bool callStop);
     // The action steps itself (the tween it had lent declined).
     void stepTree(size_t slot, double dt);

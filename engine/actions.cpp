@@ -35,6 +35,7 @@ public:
     static size_t bytes(const Action& a) { return a.treeBytes(); }
     static Action* move(Action& a, ActionTree& out) { return a.moveInto(out); }
     static bool lend(Action& a, Tween& t, bool driven) { return a.lend(t, driven); }
+    static double elapsed(const Action& a) { return a.elapsed_; }
     static void takeBack(Action& a, const Tween& t, bool driven) { a.takeBack(t, driven); }
 
 private:
@@ -170,7 +171,6 @@ private:
             return false;
         }
         if (!driven) {
-            t.clocks = 1;
             t.clock = this->elapsed_;
             t.until = this->openUntil_;
             t.offset = 0;
@@ -530,7 +530,6 @@ private:
             !ActionTree::lend(*running_, t, true)) {
             return false;
         }
-        t.clocks = 1;
         t.clock = elapsed_;
         t.until = std::min(totalEnd_, Tween::clockReaching(currentStart_, runningLimit_));
         t.offset = currentStart_;
@@ -542,7 +541,9 @@ private:
     void takeBack(const Tween& t, bool /*driven*/) override {
         elapsed_ = t.clock;
         lastTime_ = t.clock;
-        ActionTree::takeBack(*running_, t, true);
+        if (running_ != nullptr) {
+            ActionTree::takeBack(*running_, t, true);
+        }
     }
 
     // Brings the children up to sequence time `time`.
@@ -642,9 +643,9 @@ public:
         }
     }
     void update(double) override {}
+    // A repeat keeps no time of its own: its laps do.
     void step(double dt) override {
         firstStep_ = false;
-        elapsed_ += dt;
         if (sequence_ != nullptr) {
             // The usual pulse, without virtual calls.
             if (sequence_->advance(dt)) {
@@ -671,17 +672,11 @@ public:
 private:
     size_t treeBytes() const override { return bytesFor(inner_); }
     Action* moveInto(ActionTree& out) override { return out.make<RepeatForever>(out, inner_); }
-    // Within a lap a step is the inner action's tween, with the repeat's own clock beside it.
+    // Within a lap a step is the inner action's tween.
     bool lend(Tween& t, bool driven) override {
-        if (driven || inner_ == nullptr || !ActionTree::lend(*inner_, t, false) || t.clocks != 1) {
-            return false;
-        }
-        t.clocks = 2;
-        t.outer = elapsed_;
-        return true;
+        return !driven && inner_ != nullptr && ActionTree::lend(*inner_, t, false);
     }
     void takeBack(const Tween& t, bool /*driven*/) override {
-        elapsed_ = t.outer;
         ActionTree::takeBack(*inner_, t, false);
     }
 
@@ -694,7 +689,7 @@ private:
         // sequence is: on the frame a lap ends the new lap's first state shows (its first
         // animation frame, an instant child in front of it).
         for (int lap = 0; lap < 1000 && done && !ActionManager::stepHalted(); ++lap) {
-            const double surplus = std::max(0.0, inner.elapsed() - inner.duration());
+            const double surplus = std::max(0.0, ActionTree::elapsed(inner) - inner.duration());
             inner.start(target_);
             if (inner.duration() <= kTimeTolerance) {
                 break;

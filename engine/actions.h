@@ -64,8 +64,6 @@ public:
     virtual void stop() {}
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return target_; }
-    // Seconds stepped since start().
-    double elapsed() const { return elapsed_; }
 
 protected:
     Action() = default;

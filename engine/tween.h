@@ -47,18 +47,16 @@ struct ScaleLine {
 // from + by * t degrees of the node's rotation.
 struct TurnLine {
     double from = 0, by = 0;
-    void apply(Node& node, double t) const {
-        node.setRotation(static_cast<float>(from + by * t));
-    }
+    void apply(Node& node, double t) const { node.setRotation(static_cast<float>(from + by * t)); }
 };
 
 // A move along an offset from where it began. Moves made meanwhile by anyone else shift the base,
 // so overlapping relative moves add up; once a moveTo started later has taken the node over
 // (its claim is newer than this move's stamp) the move no longer moves it.
 struct MovePath {
-    uint64_t stamp = 0;  // when the move started, among the node's moves
-    Vec2 last, base;     // where it last put the node; where it started, shifted by others' moves
-    Way way;             // the offset at progress t below 1
+    uint64_t stamp = 0;    // when the move started, among the node's moves
+    Vec2 last, base;       // where it last put the node; where it started, shifted by others' moves
+    Way way;               // the offset at progress t below 1
     bool shifted = false;  // someone else moved the node since the move began
 
     bool active(const Node& node) const { return node.moveClaim_ <= stamp; }
@@ -77,23 +75,22 @@ struct MovePath {
     }
 };
 
+// One action's lent stretch, as the action manager keeps it in its list.
 struct Tween {
     enum class Kind : uint8_t { None, Wait, Scale, Turn, Move };
     static constexpr double kNoClock = -std::numeric_limits<double>::infinity();
 
     // Not lent, or what a step writes.
     Kind kind = Kind::None;
-    // Whether the progress is the local time times `divisor` (its exact reciprocal) or divided by it.
+    // Whether the progress is the local time times `divisor` (its exact reciprocal) or divided by
+    // it.
     bool exact = false;
-    // How many of the clocks below belong to the tree: 1, or 2 when `outer` does too.
-    uint8_t clocks = 1;
     // The least progress applied: 0, or -infinity when a progress below 0 is applied as it is.
     float low = 0;
-    // Each step adds dt to both clocks; the local time is clock - offset. A step applies the
+    // Each step adds dt to the clock; the local time is clock - offset. A step applies the
     // progress local / duration (raised to `low`) while the clock stays below `until` and the
     // progress below 1. Not lent, `until` is kNoClock, so that a step always declines.
     double clock = 0;
-    double outer = 0;
     double until = kNoClock;
     double offset = 0;
     double divisor = 1;
@@ -144,20 +141,19 @@ struct Tween {
             return false;
         }
         clock = c;
-        outer += dt;
         switch (kind) {
-        case Kind::Scale:
-            line.scale.apply(node, t);
-            break;
-        case Kind::Turn:
-            line.turn.apply(node, t);
-            break;
-        case Kind::Move:
-            line.move.along(node, line.move.way.at(t));
-            break;
-        case Kind::None:
-        case Kind::Wait:
-            break;
+            case Kind::Scale:
+                line.scale.apply(node, t);
+                break;
+            case Kind::Turn:
+                line.turn.apply(node, t);
+                break;
+            case Kind::Move:
+                line.move.along(node, line.move.way.at(t));
+                break;
+            case Kind::None:
+            case Kind::Wait:
+                break;
         }
         return true;
     }
