@@ -26,7 +26,8 @@ public:
     }
     template <class T>
     std::span<T> array(size_t n) {
-        T* first = static_cast<T*>(take(n * sizeof(T)));
+        // T may be a pointer: an array of children.
+        T* first = static_cast<T*>(take(n * sizeof(T)));  // NOLINT(bugprone-sizeof-expression)
         for (size_t i = 0; i < n; ++i) {
             ::new (first + i) T{};
         }
@@ -471,7 +472,7 @@ public:
             }
         }
         return action_blocks::roundUp(sizeof(Sequence)) +
-               action_blocks::roundUp(n * sizeof(Action*)) +
+               action_blocks::roundUp(n * sizeof(Action*)) +  // NOLINT(bugprone-sizeof-expression)
                action_blocks::roundUp(n * sizeof(double)) + bytes;
     }
     double duration() const override { return total_; }
