@@ -86,16 +86,21 @@ void ActionManager::setRunning(Node* target, bool running) {
 void ActionManager::update(double dt, uint64_t frame) {
     // Actions started by callbacks land past `n` and wait for a later frame.
     const size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Entry& e = entries_[i];
-        if (frame < e.gate) {
+    Entry* e = entries_.data();
+    Entry* end = e + n;
+    for (; e != end; ++e) {
+        if (frame < e->gate) {
             continue;
         }
         // A tween that is not lent always declines.
-        if (e.tween.step(*e.target, dt)) {
+        if (e->tween.step(*e->target, dt)) [[likely]] {
             continue;
         }
-        stepTree(i, dt);
+        const auto slot = static_cast<size_t>(e - entries_.data());
+        stepTree(slot, dt);
+        // The step may have grown the list.
+        e = entries_.data() + slot;
+        end = entries_.data() + n;
     }
     sweep();
 }

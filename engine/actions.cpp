@@ -1,6 +1,7 @@
 #include "engine/actions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -82,8 +83,14 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 // 1 / d when multiplying by it gives x / d to the last bit for every x (d a power of two whose
 // reciprocal is finite), else 0: such a quotient costs a multiplication instead of a division.
 double exactReciprocal(double d) {
-    int exponent = 0;
-    if (!(d > 0) || std::isinf(d) || std::frexp(d, &exponent) != 0.5) {
+    if (!(d > 0) || std::isinf(d)) {
+        return 0;
+    }
+    // A normal power of two has no fraction bits; a subnormal one has a single bit.
+    constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
+    const uint64_t bits = std::bit_cast<uint64_t>(d);
+    const bool power = (bits >> 52) != 0 ? (bits & kFraction) == 0 : std::has_single_bit(bits);
+    if (!power) {
         return 0;
     }
     const double r = 1.0 / d;

@@ -141,19 +141,12 @@ struct Tween {
             return false;
         }
         clock = c;
-        switch (kind) {
-            case Kind::Scale:
-                line.scale.apply(node, t);
-                break;
-            case Kind::Turn:
-                line.turn.apply(node, t);
-                break;
-            case Kind::Move:
-                line.move.along(node, line.move.way.at(t));
-                break;
-            case Kind::None:
-            case Kind::Wait:
-                break;
+        if (kind == Kind::Scale) {
+            line.scale.apply(node, t);
+        } else if (kind == Kind::Move) {
+            line.move.along(node, line.move.way.at(t));
+        } else if (kind == Kind::Turn) {
+            line.turn.apply(node, t);
         }
         return true;
     }
