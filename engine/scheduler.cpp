@@ -1,7 +1,6 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <limits>
 
@@ -70,11 +69,6 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn,
     });
     setState(pos, target->isRunning() ? kReady : kAlive);
     target->timers_.push_back(slot);
-}
-
-// Compared as bits: one integer comparison, with a constant the loop keeps in a register.
-bool Scheduler::isSteady(double when) {
-    return std::bit_cast<uint64_t>(when) == std::bit_cast<uint64_t>(kSteady);
 }
 
 double Scheduler::lastFiredOf(size_t pos, double when) const {

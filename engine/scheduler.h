@@ -22,6 +22,7 @@
 // read only by schedule, unschedule and isScheduled, which look at the node's own timers only.
 // A removed timer's storage is reused after the next sweep. update() runs once per frame, with
 // the frame count growing by one each time and the clock never going back (the director's step).
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -104,7 +105,10 @@ private:
     Timer& appendTimer();
     uint32_t takeSlot();
     void setState(size_t pos, uint8_t state);
-    [[nodiscard]] static bool isSteady(double when);
+    // Compared as bits: one integer comparison, with a constant the loop keeps in a register.
+    [[nodiscard]] static bool isSteady(double when) {
+        return std::bit_cast<uint64_t>(when) == std::bit_cast<uint64_t>(kSteady);
+    }
     [[nodiscard]] double lastFiredOf(size_t pos, double when) const;
     [[nodiscard]] float fireTimed(size_t pos, double clock);
     void kill(uint32_t slot);
