@@ -16,7 +16,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     raw->slot_ = static_cast<uint32_t>(entries_.size());
     const uint64_t notBefore = frame + 1;
     entries_.push_back(
-        Entry{target->running_ ? notBefore : kNever, std::move(action), target, notBefore});
+        Entry{target->running_ ? notBefore : kNever, target, {}, std::move(action), notBefore});
     if (target->actions_.capacity() == 0) {
         target->actions_.reserve(4);  // room for a node's usual few actions at once
     }
@@ -26,6 +26,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
 
 void ActionManager::kill(size_t slot, bool callStop) {
     Entry& e = entries_[slot];
+    reclaim(e);
     e.notBefore = kNever;
     e.gate = kNever;
     ++dead_;
@@ -86,18 +87,41 @@ void ActionManager::update(double dt, uint64_t frame) {
     // Actions started by callbacks land past `n` and wait for a later frame.
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (frame < entries_[i].gate) {
+        Entry& e = entries_[i];
+        if (frame < e.gate) {
             continue;
         }
-        Action* a = entries_[i].action.get();
-        stepping_ = i;
-        const bool done = a->advance(dt);
-        if (done || halted_) {
-            settle(i, a, done);
+        // A tween that is not lent always declines.
+        if (e.tween.step(*e.target, dt)) {
+            continue;
         }
+        stepTree(i, dt);
+    }
+    sweep();
+}
+
+void ActionManager::reclaim(Entry& e) {
+    if (e.tween.lent()) {
+        e.action->takeBack(e.tween, false);
+        e.tween.drop();
+    }
+}
+
+void ActionManager::stepTree(size_t slot, double dt) {
+    reclaim(entries_[slot]);
+    Action* a = entries_[slot].action.get();
+    stepping_ = slot;
+    const bool done = a->advance(dt);
+    if (done || halted_) {
+        settle(slot, a, done);
+        return;
     }
     stepping_ = kNone;
-    sweep();
+    // Re-read: the step may have started actions, growing the list.
+    Tween& t = entries_[slot].tween;
+    if (!a->lend(t, false)) {
+        t.drop();
+    }
 }
 
 void ActionManager::settle(size_t slot, Action* action, bool done) {

@@ -5,17 +5,24 @@
 // started before this frame; an action started during a frame (or between frames) is first
 // stepped on the next frame. Finished and stopped actions become tombstones that are swept out
 // once per frame, so an action (or its callback) may stop any action, itself included. The
-// steady state allocates nothing: one virtual step per action per frame.
+// steady state allocates nothing.
 //
 // The list holds what a frame asks of every action before stepping it (its target, whether the
 // target is running, the first frame it may step), so a frame walks one array, and an action of
 // a node outside the running scene is passed over without touching the action or the node. The
 // node keeps the running flag in step as it enters and leaves the running scene.
+//
+// While an action only carries a value along a line (a move, a scale, a turn or a wait, alone,
+// in a sequence's running slot or in a lap of a repeat), it lends the list that stretch as a
+// tween (engine/tween.h), which the frame steps in place, to the same bits, without touching
+// the action; the action takes its state back before it steps itself again or is stopped.
+// Anything else takes one virtual step per frame.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/actions.h"
+#include "engine/tween.h"
 
 namespace engine {
 
@@ -48,17 +55,23 @@ public:
 
 private:
     static constexpr uint64_t kNever = UINT64_MAX;
-    // Two to a cache line, what a frame reads first.
+    // What a frame reads first, then the tween the action has lent, if any.
     struct Entry {
         // The first frame it may step while alive and its target running, else kNever: a frame
         // asks this alone before stepping the action.
         uint64_t gate = kNever;
-        std::unique_ptr<Action> action;
         Node* target = nullptr;
+        Tween tween;
+        std::unique_ptr<Action> action;
         uint64_t notBefore = kNever;  // the first frame it may step; kNever once it is dead
         bool alive() const { return notBefore != kNever; }
     };
+    static_assert(sizeof(Entry) <= 112, "a frame reads 96 bytes of an action");
     void kill(size_t slot, bool callStop);
+    // The action steps itself (the tween it had lent declined).
+    void stepTree(size_t slot, double dt);
+    // Gives a lent tween back to its action.
+    static void reclaim(Entry& e);
     // After stepping the action in `slot`: drops it when done, unless it was stopped meanwhile.
     void settle(size_t slot, Action* action, bool done);
     void sweep();

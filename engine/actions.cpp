@@ -11,6 +11,7 @@
 #include "engine/clock.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "engine/tween.h"
 
 namespace engine {
 
@@ -33,6 +34,9 @@ public:
     }
     static size_t bytes(const Action& a) { return a.treeBytes(); }
     static Action* move(Action& a, ActionTree& out) { return a.moveInto(out); }
+    static bool lend(Action& a, Tween& t, bool driven) { return a.lend(t, driven); }
+    static double elapsed(const Action& a) { return a.elapsed_; }
+    static void takeBack(Action& a, const Tween& t, bool driven) { a.takeBack(t, driven); }
 
 private:
     void* take(size_t bytes) {
@@ -61,10 +65,6 @@ void Action::operator delete(Action* root, std::destroying_delete_t) noexcept {
 
 void Action::operator delete(void* block, size_t bytes) noexcept {
     action_blocks::release(block, bytes);
-}
-
-inline bool Action::superseded(const Node* target, uint64_t stamp) {
-    return target->moveClaim_ > stamp;
 }
 
 namespace {
@@ -131,6 +131,9 @@ protected:
     }
     // reachedEnd(firstStep_, elapsed_, duration_).
     bool endReached() const { return reachedEnd(firstStep_, elapsed_, duration_); }
+    // What a step inside the interval writes, as a tween's line: none unless an action says.
+    bool lendLine(Tween&) const { return false; }
+    void takeBackLine(const Tween&) {}
 
     // What a step inside the interval reads comes first.
     bool exact_;        // the duration has an exact reciprocal (see exactReciprocal)
@@ -162,20 +165,27 @@ private:
     Action* moveInto(ActionTree& out) final {
         return out.make<Self>(std::move(static_cast<Self&>(*this)));
     }
-};
-
-// The offset delta * t for t below 1 (a move is exact at its end on its own), the delta
-// widened once.
-class Way {
-public:
-    Way() = default;
-    explicit Way(Vec2 delta) : x_(delta.x), y_(delta.y) {}
-    Vec2 at(double t) const {
-        return {static_cast<float>(0.0 + x_ * t), static_cast<float>(0.0 + y_ * t)};
+    // Inside the interval a step is the tween: elapsed += dt, then the line at the progress.
+    bool lend(Tween& t, bool driven) final {
+        if (!static_cast<Self*>(this)->Self::lendLine(t)) {
+            return false;
+        }
+        if (!driven) {
+            t.clock = this->elapsed_;
+            t.until = this->openUntil_;
+            t.offset = 0;
+            t.exact = this->exact_;
+            t.divisor = this->divisor_;
+            t.low = 0;
+        }
+        return true;
     }
-
-private:
-    double x_ = 0, y_ = 0;
+    void takeBack(const Tween& t, bool driven) final {
+        if (!driven) {
+            this->elapsed_ = t.clock;
+        }
+        static_cast<Self*>(this)->Self::takeBackLine(t);
+    }
 };
 
 // A move along offset(t). Moves made meanwhile by anyone else shift the base, so overlapping
@@ -183,49 +193,37 @@ private:
 // has taken the node over, it no longer moves it.
 class RelativeMove : public Interval {
 public:
-    RelativeMove(double d, Vec2 way) : Interval(d), way_(way) {}
+    RelativeMove(double d, Vec2 way) : Interval(d) { path_.way = Way(way); }
     void begin() override {
-        base_ = last_ = target_->getPosition();
-        shifted_ = false;
-        stamp_ = stampMove(target_, takesOver());
+        path_.base = path_.last = target_->getPosition();
+        path_.shifted = false;
+        path_.stamp = stampMove(target_, takesOver());
     }
+    void takeBackLine(const Tween& t) { path_ = t.line.move; }
 
 protected:
     // Puts the node on base + `off` (off being the offset at the progress applied).
-    void moveAlong(Vec2 off) {
-        if (!active()) {
-            return;
-        }
-        const Vec2 now = target_->getPosition();
-        if (now.x != last_.x || now.y != last_.y) {
-            base_ = base_ + (now - last_);
-            shifted_ = true;
-        }
-        last_ = {base_.x + off.x, base_.y + off.y};
-        target_->setPosition(last_);
-    }
+    void moveAlong(Vec2 off) { path_.along(*target_, off); }
     // Whether starting this move supersedes the node's earlier moves.
     virtual bool takesOver() const { return false; }
     // False once a later moveTo has taken the node over.
-    bool active() const { return !superseded(target_, stamp_); }
+    bool active() const { return path_.active(*target_); }
     // Whether anyone else moved the node since the move began.
-    bool shifted() const { return shifted_; }
+    bool shifted() const { return path_.shifted; }
     // Puts the node on `p` (rounding aside) and takes it as where this move left it.
     void settle(Vec2 p) {
-        last_ = p;
+        path_.last = p;
         target_->setPosition(p);
     }
+    // Below 1 the step is the path at way.at(t).
+    bool lendPath(Tween& t) const {
+        t.kind = Tween::Kind::Move;
+        t.line.move = path_;
+        return true;
+    }
 
-private:
-    // Read on every step, right behind the interval's own fields, the offset's way included.
-    uint64_t stamp_ = 0;
-    Vec2 last_, base_;
-
-protected:
-    Way way_;  // the offset at progress t below 1 (a moveTo fixes it at its start)
-
-private:
-    bool shifted_ = false;
+    // The way is the offset at progress t below 1 (a moveTo fixes it at its start).
+    MovePath path_;
 };
 
 // Moves to a fixed point, taking the node over from earlier moves: the way there is fixed when
@@ -237,8 +235,9 @@ public:
     void begin() override {
         RelativeMove::begin();
         delta_ = to_ - target_->getPosition();
-        way_ = Way(delta_);
+        path_.way = Way(delta_);
     }
+    bool lendLine(Tween& t) const { return lendPath(t); }
     void update(double t) override {
         if (t == 1.0) {
             moveAlong(delta_);
@@ -247,7 +246,7 @@ public:
             }
             return;
         }
-        moveAlong(way_.at(t));
+        moveAlong(path_.way.at(t));
     }
     ActionPtr clone() const override { return std::make_unique<MoveTo>(duration_, to_); }
 
@@ -261,7 +260,8 @@ private:
 class MoveBy final : public Leaf<MoveBy, RelativeMove> {
 public:
     MoveBy(double d, Vec2 delta) : Leaf(d, delta), delta_(delta) {}
-    void update(double t) override { moveAlong(t == 1.0 ? delta_ : way_.at(t)); }
+    void update(double t) override { moveAlong(t == 1.0 ? delta_ : path_.way.at(t)); }
+    bool lendLine(Tween& t) const { return lendPath(t); }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(duration_, delta_); }
 
 private:
@@ -281,7 +281,7 @@ private:
     Vec2 offset(double t) const {
         const double hops = t * jumps_;
         const double f = hops - std::floor(hops);
-        const Vec2 line = t == 1.0 ? delta_ : way_.at(t);
+        const Vec2 line = t == 1.0 ? delta_ : path_.way.at(t);
         return {line.x, static_cast<float>(line.y + height_ * 4.0 * f * (1.0 - f))};
     }
 
@@ -294,10 +294,10 @@ class ScaleTo final : public Leaf<ScaleTo, Interval> {
 public:
     ScaleTo(double d, float sx, float sy) : Leaf(d), toX_(sx), toY_(sy) {}
     void begin() override {
-        fromX_ = target_->getScaleX();
-        fromY_ = target_->getScaleY();
-        byX_ = static_cast<double>(toX_) - fromX_;
-        byY_ = static_cast<double>(toY_) - fromY_;
+        line_.fromX = target_->getScaleX();
+        line_.fromY = target_->getScaleY();
+        line_.byX = static_cast<double>(toX_) - static_cast<double>(line_.fromX);
+        line_.byY = static_cast<double>(toY_) - static_cast<double>(line_.fromY);
     }
     // from + (to - from) * t on both axes, exact at t = 1, the differences taken at the start.
     void update(double t) override {
@@ -305,13 +305,17 @@ public:
             target_->setScale(toX_, toY_);
             return;
         }
-        target_->setScale(static_cast<float>(fromX_ + byX_ * t),
-                          static_cast<float>(fromY_ + byY_ * t));
+        line_.apply(*target_, t);
+    }
+    bool lendLine(Tween& t) const {
+        t.kind = Tween::Kind::Scale;
+        t.line.scale = line_;
+        return true;
     }
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(duration_, toX_, toY_); }
 
 private:
-    double fromX_ = 1, fromY_ = 1, byX_ = 0, byY_ = 0;
+    ScaleLine line_;
     float toX_, toY_;
 };
 
@@ -319,39 +323,53 @@ class RotateTo final : public Leaf<RotateTo, Interval> {
 public:
     RotateTo(double d, float degrees) : Leaf(d), to_(degrees) {}
     void begin() override {
-        from_ = target_->getRotation();
-        double diff = std::fmod(static_cast<double>(to_) - from_, 360.0);
+        const double from = target_->getRotation();
+        double diff = std::fmod(static_cast<double>(to_) - from, 360.0);
         if (diff > 180.0) {
             diff -= 360.0;
         } else if (diff < -180.0) {
             diff += 360.0;
         }
-        diff_ = diff;
+        line_ = {from, diff};
     }
-    void update(double t) override { target_->setRotation(static_cast<float>(from_ + diff_ * t)); }
+    void update(double t) override { line_.apply(*target_, t); }
+    bool lendLine(Tween& t) const {
+        t.kind = Tween::Kind::Turn;
+        t.line.turn = line_;
+        return true;
+    }
     ActionPtr clone() const override { return std::make_unique<RotateTo>(duration_, to_); }
 
 private:
     float to_;
-    double from_ = 0, diff_ = 0;
+    TurnLine line_;
 };
 
 class RotateBy final : public Leaf<RotateBy, Interval> {
 public:
     RotateBy(double d, float degrees) : Leaf(d), by_(degrees) {}
-    void begin() override { from_ = target_->getRotation(); }
-    void update(double t) override { target_->setRotation(static_cast<float>(from_ + by_ * t)); }
+    void begin() override { line_ = {target_->getRotation(), by_}; }
+    void update(double t) override { line_.apply(*target_, t); }
+    bool lendLine(Tween& t) const {
+        t.kind = Tween::Kind::Turn;
+        t.line.turn = line_;
+        return true;
+    }
     ActionPtr clone() const override { return std::make_unique<RotateBy>(duration_, by_); }
 
 private:
     float by_;
-    double from_ = 0;
+    TurnLine line_;
 };
 
 class Delay final : public Leaf<Delay, Interval> {
 public:
     using Leaf::Leaf;
     void update(double) override {}
+    bool lendLine(Tween& t) const {
+        t.kind = Tween::Kind::Wait;
+        return true;
+    }
     ActionPtr clone() const override { return std::make_unique<Delay>(duration_); }
 };
 
@@ -505,6 +523,28 @@ private:
     // Trees are laid out before they start: only what they were made with moves.
     size_t treeBytes() const override { return bytesFor(children_); }
     Action* moveInto(ActionTree& out) override { return out.make<Sequence>(out, children_); }
+    // Inside the running child's slot a step is the tween of that child's line (the fast path
+    // of advance above).
+    bool lend(Tween& t, bool driven) override {
+        if (driven || running_ == nullptr || !(lastTime_ == elapsed_) ||
+            !ActionTree::lend(*running_, t, true)) {
+            return false;
+        }
+        t.clock = elapsed_;
+        t.until = std::min(totalEnd_, Tween::clockReaching(currentStart_, runningLimit_));
+        t.offset = currentStart_;
+        t.exact = runningExact_;
+        t.divisor = runningDivisor_;
+        t.low = -std::numeric_limits<float>::infinity();
+        return true;
+    }
+    void takeBack(const Tween& t, bool /*driven*/) override {
+        elapsed_ = t.clock;
+        lastTime_ = t.clock;
+        if (running_ != nullptr) {
+            ActionTree::takeBack(*running_, t, true);
+        }
+    }
 
     // Brings the children up to sequence time `time`.
     void advanceTo(double time) {
@@ -603,9 +643,9 @@ public:
         }
     }
     void update(double) override {}
+    // A repeat keeps no time of its own: its laps do.
     void step(double dt) override {
         firstStep_ = false;
-        elapsed_ += dt;
         if (sequence_ != nullptr) {
             // The usual pulse, without virtual calls.
             if (sequence_->advance(dt)) {
@@ -632,6 +672,13 @@ public:
 private:
     size_t treeBytes() const override { return bytesFor(inner_); }
     Action* moveInto(ActionTree& out) override { return out.make<RepeatForever>(out, inner_); }
+    // Within a lap a step is the inner action's tween.
+    bool lend(Tween& t, bool driven) override {
+        return !driven && inner_ != nullptr && ActionTree::lend(*inner_, t, false);
+    }
+    void takeBack(const Tween& t, bool /*driven*/) override {
+        ActionTree::takeBack(*inner_, t, false);
+    }
 
     // The inner action has just run to its end.
     template <class Inner>
@@ -642,7 +689,7 @@ private:
         // sequence is: on the frame a lap ends the new lap's first state shows (its first
         // animation frame, an instant child in front of it).
         for (int lap = 0; lap < 1000 && done && !ActionManager::stepHalted(); ++lap) {
-            const double surplus = std::max(0.0, inner.elapsed() - inner.duration());
+            const double surplus = std::max(0.0, ActionTree::elapsed(inner) - inner.duration());
             inner.start(target_);
             if (inner.duration() <= kTimeTolerance) {
                 break;

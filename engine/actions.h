@@ -39,6 +39,7 @@ namespace engine {
 
 class Node;
 class ActionTree;
+struct Tween;
 
 class Action {
 public:
@@ -63,8 +64,6 @@ public:
     virtual void stop() {}
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return target_; }
-    // Seconds stepped since start().
-    double elapsed() const { return elapsed_; }
 
 protected:
     Action() = default;
@@ -76,8 +75,6 @@ protected:
     // For moves, at their start: a stamp later than every move started before, and, with
     // `takeOver`, the node's moves started before it are superseded.
     static uint64_t stampMove(Node* target, bool takeOver);
-    // Whether a moveTo started on the node after the move stamped `stamp`.
-    static inline bool superseded(const Node* target, uint64_t stamp);
 
     // Read on every step, on the block's first cache line with what a derived action keeps
     // hot: the flag ends the object, so a derived action's first small fields fill the padding
@@ -98,6 +95,12 @@ private:
     virtual size_t treeBytes() const = 0;
     // Moves this tree into `out` (leaving this one moved from); returns the new root.
     virtual Action* moveInto(ActionTree& out) = 0;
+    // Lends the manager the tween its next frames are (see engine/tween.h), when they are one;
+    // `driven` when a parent drives it by progress (update) rather than by time (advance).
+    // Called after a step that left it running.
+    virtual bool lend(Tween&, bool /*driven*/) { return false; }
+    // Takes back what the manager's steps of a lent tween changed, before anything else.
+    virtual void takeBack(const Tween&, bool /*driven*/) {}
 };
 
 using ActionPtr = std::unique_ptr<Action>;

@@ -151,6 +151,7 @@ private:
     friend class Scheduler;
     friend class ActionManager;
     friend class Action;
+    friend struct MovePath;
     friend class EventDispatcher;
     void markTransformDirty();
     // Sets the running flag and keeps the node's timers and actions in step with it.

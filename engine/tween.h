@@ -1,0 +1,162 @@
+#pragma once
+// Tweens: the plain form an action tree lends the action manager for the frames in which all it
+// does is carry one value of its node along a straight line, so that the manager steps it from
+// its own list without touching the tree.
+//
+// A lent tween steps exactly as the tree would step itself: the same double arithmetic in the
+// same order, so every value agrees to the last bit. On the first frame on which the tree would
+// do anything else (a child's slot ends, the interval ends, the progress would reach 1) the step
+// declines and changes nothing; the tree then takes its state back and steps itself.
+//
+// The lines below are also what the actions themselves write with, so there is one formula for
+// each, whoever steps it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/geometry.h"
+#include "engine/node.h"
+
+namespace engine {
+
+// The offset way * t (t below 1; a move is exact at its end on its own), in double precision.
+class Way {
+public:
+    Way() = default;
+    explicit Way(Vec2 way) : way_(way) {}
+    Vec2 at(double t) const {
+        return {static_cast<float>(0.0 + static_cast<double>(way_.x) * t),
+                static_cast<float>(0.0 + static_cast<double>(way_.y) * t)};
+    }
+
+private:
+    Vec2 way_;
+};
+
+// from + by * t on both axes of the node's scale (from being a scale, by a difference of two).
+struct ScaleLine {
+    float fromX = 1, fromY = 1;
+    double byX = 0, byY = 0;
+    void apply(Node& node, double t) const {
+        node.setScale(static_cast<float>(static_cast<double>(fromX) + byX * t),
+                      static_cast<float>(static_cast<double>(fromY) + byY * t));
+    }
+};
+
+// from + by * t degrees of the node's rotation.
+struct TurnLine {
+    double from = 0, by = 0;
+    void apply(Node& node, double t) const { node.setRotation(static_cast<float>(from + by * t)); }
+};
+
+// A move along an offset from where it began. Moves made meanwhile by anyone else shift the base,
+// so overlapping relative moves add up; once a moveTo started later has taken the node over
+// (its claim is newer than this move's stamp) the move no longer moves it.
+struct MovePath {
+    uint64_t stamp = 0;    // when the move started, among the node's moves
+    Vec2 last, base;       // where it last put the node; where it started, shifted by others' moves
+    Way way;               // the offset at progress t below 1
+    bool shifted = false;  // someone else moved the node since the move began
+
+    bool active(const Node& node) const { return node.moveClaim_ <= stamp; }
+    // Puts the node on base + `off`.
+    void along(Node& node, Vec2 off) {
+        if (!active(node)) {
+            return;
+        }
+        const Vec2 now = node.getPosition();
+        if (now.x != last.x || now.y != last.y) {
+            base = base + (now - last);
+            shifted = true;
+        }
+        last = {base.x + off.x, base.y + off.y};
+        node.setPosition(last);
+    }
+};
+
+// One action's lent stretch, as the action manager keeps it in its list.
+struct Tween {
+    enum class Kind : uint8_t { None, Wait, Scale, Turn, Move };
+    static constexpr double kNoClock = -std::numeric_limits<double>::infinity();
+
+    // Not lent, or what a step writes.
+    Kind kind = Kind::None;
+    // Whether the progress is the local time times `divisor` (its exact reciprocal) or divided by
+    // it.
+    bool exact = false;
+    // The least progress applied: 0, or -infinity when a progress below 0 is applied as it is.
+    float low = 0;
+    // Each step adds dt to the clock; the local time is clock - offset. A step applies the
+    // progress local / duration (raised to `low`) while the clock stays below `until` and the
+    // progress below 1. Not lent, `until` is kNoClock, so that a step always declines.
+    double clock = 0;
+    double until = kNoClock;
+    double offset = 0;
+    double divisor = 1;
+    union Line {
+        Line() : scale() {}
+        ScaleLine scale;
+        TurnLine turn;
+        MovePath move;
+    } line;
+
+    bool lent() const { return kind != Kind::None; }
+    void drop() {
+        kind = Kind::None;
+        until = kNoClock;
+    }
+    // The least clock c at which c - offset >= limit (in double arithmetic, which rounds
+    // monotonically): below it, and only below it, the local time stays under `limit`. kNoClock
+    // when there is none to find within a few steps (the tween then always declines).
+    static double clockReaching(double offset, double limit) {
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        double c = limit + offset;
+        for (int i = 0; i < 8 && !(c - offset >= limit); ++i) {
+            c = std::nextafter(c, kInf);
+        }
+        if (!(c - offset >= limit)) {
+            return kNoClock;
+        }
+        for (int i = 0; i < 8; ++i) {
+            const double below = std::nextafter(c, -kInf);
+            if (!(below - offset >= limit)) {
+                return c;
+            }
+            c = below;
+        }
+        return kNoClock;
+    }
+
+    // One frame of dt on `node`; false, with nothing changed, when the tree must step itself.
+    [[nodiscard]] bool step(Node& node, double dt) {
+        const double c = clock + dt;
+        if (!(c < until)) {
+            return false;
+        }
+        const double local = c - offset;
+        double t = exact ? local * divisor : local / divisor;
+        t = std::max(t, static_cast<double>(low));
+        if (!(t < 1.0)) {
+            return false;
+        }
+        clock = c;
+        switch (kind) {
+            case Kind::Scale:
+                line.scale.apply(node, t);
+                break;
+            case Kind::Turn:
+                line.turn.apply(node, t);
+                break;
+            case Kind::Move:
+                line.move.along(node, line.move.way.at(t));
+                break;
+            case Kind::None:
+            case Kind::Wait:
+                break;
+        }
+        return true;
+    }
+};
+
+}  // namespace engine
