@@ -57,31 +57,38 @@ void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn,
     s.pos = static_cast<uint32_t>(pos);
     Timer& t = appendTimer();
     t.fn = std::move(fn);
-    t.slot = slot;
-    t.everyFrame = false;
     t.when = kNever;
     timing_.push_back(Timing{
         .deadline = clock + std::max(0.0, delay),
         .interval = std::max(0.0, interval),
         .lastFired = clock,
+        .slot = slot,
         .repeat = repeat,
+        .everyFrame = false,
         .state = kAlive,
     });
     setState(pos, target->isRunning() ? kReady : kAlive);
     target->timers_.push_back(slot);
 }
 
+double Scheduler::lastFiredOf(size_t pos, double when) const {
+    if (!isSteady(when)) {
+        return when;
+    }
+    return pos < cursor_ ? passClock_ : lastPassClock_;
+}
+
 void Scheduler::setState(size_t pos, uint8_t state) {
     Timer& t = timer(pos);
     Timing& c = timing_[pos];
-    if (t.everyFrame && c.state == kReady) {
-        c.lastFired = t.when;
+    if (c.everyFrame && c.state == kReady) {
+        c.lastFired = lastFiredOf(pos, t.when);
     }
     c.state = state;
     if (state != kReady) {
         t.when = kNever;
     } else {
-        t.when = t.everyFrame ? c.lastFired : c.deadline - kTimeTolerance;
+        t.when = c.everyFrame ? c.lastFired : c.deadline - kTimeTolerance;
     }
 }
 
@@ -133,15 +140,17 @@ void Scheduler::setRunning(const Node* target, bool running) {
 float Scheduler::fireTimed(size_t pos, double clock) {
     Timer& t = timer(pos);
     Timing& c = timing_[pos];
+    // An every-frame timer comes here on its first frame after it became able to fire again;
+    // its record held the clock it last fired at, which setState() wrote here too.
     const auto sinceLast = static_cast<float>(clock - c.lastFired);
     c.lastFired = clock;
     if (!c.repeat) {
         // Gone before the callback runs, so the callback may schedule the same key again.
-        kill(t.slot);
+        kill(c.slot);
     } else if (c.interval == 0) {
         // Its deadline stays reached: from now on it fires on every frame it may.
-        t.everyFrame = true;
-        t.when = clock;
+        c.everyFrame = true;
+        t.when = kSteady;
     } else {
         c.deadline += c.interval;
         t.when = c.deadline - kTimeTolerance;
@@ -159,31 +168,34 @@ void Scheduler::update(double clock, uint64_t frame) {
     // block in hand is held across a call; blocks do not move, and a record is not reused
     // before the sweep below.
     const size_t n = newestFrame_ == frame ? newestStart_ : count_;
-    // An every-frame timer counts as due because the clock has reached the last time it fired.
     assert(clock >= passClock_ && "the clock of a later frame is never earlier");
     // Each timer reads the clock from here: a clock held in a register across the callbacks
     // would go to the stack and back around every call, chaining each timer to the previous
     // one's store.
+    lastPassClock_ = passClock_;
     passClock_ = clock;
+    // Every kSteady timer fired in the last pass (they are all before `n`: they fired in a pass
+    // already, and every later timer was scheduled after it) and fires in this one.
+    steadySince_ = static_cast<float>(clock - lastPassClock_);
     for (size_t base = 0; base < n; base += kBlockSize) {
         Timer* const block = blocks_[base >> kBlockBits].get();
         const size_t end = std::min<size_t>(kBlockSize, n - base);
         for (size_t i = 0; i < end; ++i) {
-            const double now = passClock_;
             Timer& t = block[i];
-            if (now < t.when) {
-                continue;
+            float sinceLast = steadySince_;
+            // Out of line: the steady timer's way through the loop takes no branch but its
+            // call, its return and the loop's own.
+            if (!isSteady(t.when)) [[unlikely]] {
+                if (passClock_ < t.when) {
+                    continue;
+                }
+                sinceLast = fireTimed(base + i, passClock_);
             }
-            float sinceLast = 0;
-            if (t.everyFrame) {
-                sinceLast = static_cast<float>(now - t.when);
-                t.when = now;
-            } else {
-                sinceLast = fireTimed(base + i, now);
-            }
+            cursor_ = base + i + 1;
             t.fn(sinceLast);
         }
     }
+    cursor_ = SIZE_MAX;
     sweep();
 }
 
@@ -197,7 +209,7 @@ void Scheduler::sweep() {
     for (size_t i = 0; i < count_; ++i) {
         Timer& t = timer(i);
         if ((timing_[i].state & kAlive) == 0) {
-            released_.push_back(t.slot);
+            released_.push_back(timing_[i].slot);
             dropped_.push_back(std::move(t.fn));
             t.fn = nullptr;
             continue;
@@ -207,10 +219,8 @@ void Scheduler::sweep() {
             to.when = t.when;
             to.fn = std::move(t.fn);
             t.fn = nullptr;
-            to.slot = t.slot;
-            to.everyFrame = t.everyFrame;
             timing_[kept] = timing_[i];
-            slots_[to.slot].pos = static_cast<uint32_t>(kept);
+            slots_[timing_[kept].slot].pos = static_cast<uint32_t>(kept);
         }
         ++kept;
     }
@@ -230,7 +240,7 @@ void Scheduler::sweep() {
 void Scheduler::clear() {
     for (size_t i = 0; i < count_; ++i) {
         if ((timing_[i].state & kAlive) != 0) {
-            slots_[timer(i).slot].target->timers_.clear();
+            slots_[timing_[i].slot].target->timers_.clear();
         }
     }
     // The callbacks go last, once the scheduler is empty, for the same reason as in sweep().
@@ -247,6 +257,9 @@ void Scheduler::clear() {
     newestStart_ = 0;
     lastUpdate_ = 0;
     passClock_ = 0;
+    lastPassClock_ = 0;
+    cursor_ = SIZE_MAX;
+    steadySince_ = 0;
     blocks.clear();
 }
 

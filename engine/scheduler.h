@@ -8,18 +8,23 @@
 // deadlines stay where they are. Removed timers are left as tombstones and swept out once per
 // frame, so a callback may unschedule itself (or anything else) safely.
 //
-// Storage: what a frame reads of every timer sits in one record of 48 bytes, in scheduling
-// order: the clock test, the callback itself and whether the timer fires every frame. A
-// repeating timer of interval 0 whose deadline is reached fires on every frame while it may
-// fire, so its record carries the clock it last fired at in place of the clock test and the
-// frame reads nothing else of it. The records live in blocks that never move, so a callback may
-// schedule new timers (and the storage may grow) while it runs; the rest of a timer's timing
-// (deadline, interval, state) is kept apart by position and read only when it is needed. The
-// node and key of each timer are kept in a third table, read only by schedule, unschedule and
-// isScheduled, which look at the node's own timers only. A removed timer's storage is reused
-// after the next sweep. update() runs once per frame, with the frame count growing by one each
-// time and the clock never going back (the director's step).
+// Storage: what a frame reads of every timer sits in one record, in scheduling order: the clock
+// test and the callback itself (40 bytes with libstdc++'s callback). A repeating timer of
+// interval 0 whose deadline is reached fires on every frame while it may fire; once it has fired
+// in a pass its record holds a mark instead of a clock, meaning "fired in every pass so far": the
+// time since it last fired is then the same for all such timers, taken once per pass, and the
+// frame neither writes its record nor reads anything else of it. (The clock it last fired at is
+// the last pass's clock, or the one before for a timer the pass in progress has not reached yet;
+// it is written out when the timer stops being able to fire.) The records live in blocks that
+// never move, so a callback may schedule new timers (and the storage may grow) while it runs;
+// the rest of a timer's timing (deadline, interval, state, its slot) is kept apart by position
+// and read only when it is needed. The node and key of each timer are kept in a third table,
+// read only by schedule, unschedule and isScheduled, which look at the node's own timers only.
+// A removed timer's storage is reused after the next sweep. update() runs once per frame, with
+// the frame count growing by one each time and the clock never going back (the director's step).
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,30 +60,33 @@ public:
 private:
     // What the frame reads of one timer.
     struct Timer {
-        // While the timer may fire (pending, node running): the clock it last fired at for an
-        // every-frame timer, else its deadline - kTimeTolerance; infinity while it may not. The
-        // frame's test of a timer is one comparison with it.
+        // While the timer may fire (pending, node running): kSteady for an every-frame timer
+        // that has fired since it last became able to fire, the clock it last fired at for one
+        // that has not, else its deadline - kTimeTolerance; infinity while it may not fire. The
+        // frame's test of a steady timer is one comparison with it, of any other two.
         double when = 0;
-        uint32_t slot = 0;  // index into slots_
-        bool everyFrame = false;
-        // Last: libc++'s callback is aligned to 16 bytes, and in front of it `when` would be too.
         TimerCallback fn;
     };
-    // 48 bytes with libstdc++'s callback (32 bytes), 64 with libc++'s (48 bytes).
-    static_assert(sizeof(Timer) <= sizeof(TimerCallback) + 16,
-                  "a frame reads the callback and 16 bytes of a timer");
-    // The rest of a timer's timing, at the same position as its record.
+    // The test of a timer, then its callback: 40 bytes with libstdc++'s callback (32 bytes), 64
+    // with libc++'s (48 bytes, aligned to 16).
+    static_assert(sizeof(Timer) <= sizeof(TimerCallback) + alignof(Timer),
+                  "a frame reads the callback and one clock of a timer");
+    // The rest of a timer, at the same position as its record.
     struct Timing {
         double deadline;
         double interval;
         // Clock when it last fired (or was scheduled); while an every-frame timer may fire, its
-        // record holds it instead.
+        // record holds it instead (or kSteady).
         double lastFired;
+        uint32_t slot;  // index into slots_
         bool repeat;
+        bool everyFrame;  // a repeating timer of interval 0 that has reached its deadline
         // kAlive until removed (then a tombstone until the sweep); kRunning while the node is
         // in the running scene (kept in step by setRunning). It may fire when both are set.
         uint8_t state;
     };
+    // The mark of an every-frame timer that fired in every pass since it could last fire.
+    static constexpr double kSteady = -std::numeric_limits<double>::infinity();
     static constexpr uint8_t kAlive = 1;
     static constexpr uint8_t kRunning = 2;
     static constexpr uint8_t kReady = kAlive | kRunning;
@@ -97,6 +105,11 @@ private:
     Timer& appendTimer();
     uint32_t takeSlot();
     void setState(size_t pos, uint8_t state);
+    // Compared as bits: one integer comparison, with a constant the loop keeps in a register.
+    [[nodiscard]] static bool isSteady(double when) {
+        return std::bit_cast<uint64_t>(when) == std::bit_cast<uint64_t>(kSteady);
+    }
+    [[nodiscard]] double lastFiredOf(size_t pos, double when) const;
     [[nodiscard]] float fireTimed(size_t pos, double clock);
     void kill(uint32_t slot);
     void sweep();
@@ -116,8 +129,13 @@ private:
     // frames only grow), so a frame's pass stops before them when they belong to its own frame.
     uint64_t newestFrame_ = 0;
     size_t newestStart_ = 0;
-    uint64_t lastUpdate_ = 0;  // frame of the last pass: a frame runs its timers once
-    double passClock_ = 0;     // clock of the last pass
+    uint64_t lastUpdate_ = 0;   // frame of the last pass: a frame runs its timers once
+    double passClock_ = 0;      // clock of the last pass
+    double lastPassClock_ = 0;  // clock of the pass before it
+    // While a pass runs: the position after the timer whose callback runs (a kSteady timer before
+    // it has fired in this pass, one at or past it in the last). Past every timer otherwise.
+    size_t cursor_ = SIZE_MAX;
+    float steadySince_ = 0;  // passClock_ - lastPassClock_, passed to every kSteady timer
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Timers: deadlines on the virtual clock, once / repeating, keys, lifetimes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +200,70 @@ TEST_F(Timers, EveryFrameTimerIsPassedTheTimeSinceItLastFired) {
     EXPECT_NEAR(args[2], kFrame, 1e-6) << "after the sweep";
     EXPECT_NEAR(args[3], 4 * kFrame, 1e-6) << "last fired four frames before";
     EXPECT_FALSE(layer->isScheduled("ahead"));
+}
+
+TEST_F(Timers, EveryFrameTimersLeavingDuringThePassKeepWhenTheyLastFired) {
+    // In the fourth frame a timer between two every-frame timers stops them both: the one before
+    // it has fired in that frame, the one after it has not. They come back in the same callback
+    // (and fire as before: the later one still in that frame), or between the sixth frame and
+    // the seventh: then each is passed the time since it last fired.
+    struct Case {
+        const char* name;
+        bool backAtOnce;
+        std::vector<int> before;  // frames since it last fired, at each firing
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {.name = "back in the same callback",
+         .backAtOnce = true,
+         .before = {1, 1, 1, 1, 1, 1, 1, 1},
+         .after = {1, 1, 1, 1, 1, 1, 1, 1}},
+        {.name = "back three frames later",
+         .backAtOnce = false,
+         .before = {1, 1, 1, 1, 3, 1},
+         .after = {1, 1, 1, 4, 1}},
+    };
+    engine::Scheduler* scheduler = director()->getScheduler();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> before, after;
+        Node* first = layer->add(Node::create());
+        Node* middle = layer->add(Node::create());
+        Node* last = layer->add(Node::create());
+        first->schedule("tick", [&](float dt) { before.push_back(dt); });
+        int frame = 0;
+        middle->schedule("switch", [&](float) {
+            if (++frame != 4) {
+                return;
+            }
+            scheduler->setRunning(first, false);
+            scheduler->setRunning(last, false);
+            if (c.backAtOnce) {
+                scheduler->setRunning(first, true);
+                scheduler->setRunning(last, true);
+            }
+        });
+        last->schedule("tick", [&](float dt) { after.push_back(dt); });
+        frames(6);
+        if (!c.backAtOnce) {
+            scheduler->setRunning(first, true);
+            scheduler->setRunning(last, true);
+        }
+        frames(2);
+        const auto inFrames = [](const std::vector<float>& args) {
+            std::vector<int> out;
+            for (const float dt : args) {
+                out.push_back(static_cast<int>(std::lround(dt / kFrame)));
+                EXPECT_NEAR(dt, out.back() * kFrame, 1e-6);
+            }
+            return out;
+        };
+        EXPECT_EQ(inFrames(before), c.before);
+        EXPECT_EQ(inFrames(after), c.after);
+        first->removeFromParent();
+        middle->removeFromParent();
+        last->removeFromParent();
+    }
 }
 
 TEST_F(Timers, RepeatingTimerOfIntervalZeroWaitsForItsDelayThenFiresEveryFrame) {
