@@ -109,24 +109,7 @@ struct Tween {
     // The least clock c at which c - offset >= limit (in double arithmetic, which rounds
     // monotonically): below it, and only below it, the local time stays under `limit`. kNoClock
     // when there is none to find within a few steps (the tween then always declines).
-    static double clockReaching(double offset, double limit) {
-        constexpr double kInf = std::numeric_limits<double>::infinity();
-        double c = limit + offset;
-        for (int i = 0; i < 8 && !(c - offset >= limit); ++i) {
-            c = std::nextafter(c, kInf);
-        }
-        if (!(c - offset >= limit)) {
-            return kNoClock;
-        }
-        for (int i = 0; i < 8; ++i) {
-            const double below = std::nextafter(c, -kInf);
-            if (!(below - offset >= limit)) {
-                return c;
-            }
-            c = below;
-        }
-        return kNoClock;
-    }
+    static double clockReaching(double offset, double limit);
 
     // One frame of dt on `node`; false, with nothing changed, when the tree must step itself.
     [[nodiscard]] bool step(Node& node, double dt) {

@@ -271,8 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LentTweens, ::testing::ValuesIn(kCases),
 // The bound a lent tween stops at is the least clock whose local time reaches the limit, in the
 // arithmetic the tree itself uses, and none is found for nonsense.
 TEST(TweenBound, IsTheLeastClockWhoseLocalTimeReachesTheLimit) {
-    const double offsets[] = {0.0, 0.5, 1.0 / 3.0, 7.25, 1e6 + 0.1, 123456.789};
-    const double limits[] = {0.5 - 1e-6, 1.0 / 3.0 - 1e-6, 1e-7, 2.0, 1e5 - 1e-6};
+    const double offsets[] = {0.0, 0.5, 1.0 / 3.0, 7.25, 1e6 + 0.1, 123456.789, -3.0, 1e-310};
+    const double limits[] = {0.5 - 1e-6, 1.0 / 3.0 - 1e-6, 1e-7, 2.0, 1e5 - 1e-6, 0.0, -5e-7,
+                             4e-320};
     for (double offset : offsets) {
         for (double limit : limits) {
             const double c = engine::Tween::clockReaching(offset, limit);
