@@ -1,6 +1,7 @@
 #include "engine/action_manager.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/invariant.h"
 #include "engine/node.h"
@@ -84,6 +85,10 @@ void ActionManager::setRunning(Node* target, bool running) {
 }
 
 void ActionManager::update(double dt, uint64_t frame) {
+    assert(dt >= 0 && "the director steps by no negative time");
+    if (!(dt >= 0)) {
+        dt = 0;
+    }
     // Actions started by callbacks land past `n` and wait for a later frame.
     const size_t n = entries_.size();
     Entry* e = entries_.data();

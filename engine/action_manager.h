@@ -45,6 +45,7 @@ public:
     // The target has entered or left the running scene: its actions follow.
     void setRunning(Node* target, bool running);
 
+    // `dt` is at least 0 (the director's step sees to it); a negative or NaN one counts as 0.
     void update(double dt, uint64_t frame);
     // True while an action is being stepped and has just been stopped (by itself or by a callback
     // it ran): combinators stop walking their children then.

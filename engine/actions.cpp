@@ -184,7 +184,6 @@ private:
             t.offset = 0;
             t.exact = this->exact_;
             t.divisor = this->divisor_;
-            t.low = 0;
         }
         return true;
     }
@@ -543,7 +542,6 @@ private:
         t.offset = currentStart_;
         t.exact = runningExact_;
         t.divisor = runningDivisor_;
-        t.low = -std::numeric_limits<float>::infinity();
         return true;
     }
     void takeBack(const Tween& t, bool /*driven*/) override {

@@ -10,8 +10,6 @@
 //
 // The lines below are also what the actions themselves write with, so there is one formula for
 // each, whoever steps it.
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -85,11 +83,11 @@ struct Tween {
     // Whether the progress is the local time times `divisor` (its exact reciprocal) or divided by
     // it.
     bool exact = false;
-    // The least progress applied: 0, or -infinity when a progress below 0 is applied as it is.
-    float low = 0;
     // Each step adds dt to the clock; the local time is clock - offset. A step applies the
-    // progress local / duration (raised to `low`) while the clock stays below `until` and the
-    // progress below 1. Not lent, `until` is kNoClock, so that a step always declines.
+    // progress local / duration while the clock stays below `until` and the progress below 1.
+    // Not lent, `until` is kNoClock, so that a step always declines. dt is never negative, so
+    // the clock of an action lent on its own never goes below 0, nor does its progress: the
+    // action would raise a negative one to 0.
     double clock = 0;
     double until = kNoClock;
     double offset = 0;
@@ -119,7 +117,6 @@ struct Tween {
         }
         const double local = c - offset;
         double t = exact ? local * divisor : local / divisor;
-        t = std::max(t, static_cast<double>(low));
         if (!(t < 1.0)) {
             return false;
         }
