@@ -113,6 +113,7 @@ void ActionManager::update(double dt, uint64_t frame) {
 void ActionManager::reclaim(Entry& e) {
     if (e.tween.lent()) {
         e.action->takeBack(e.tween, false);
+        e.action->lent_ = false;
         e.tween.drop();
     }
 }
@@ -129,7 +130,9 @@ void ActionManager::stepTree(size_t slot, double dt) {
     stepping_ = kNone;
     // Re-read: the step may have started actions, growing the list.
     Tween& t = entries_[slot].tween;
-    if (!a->lend(t, false)) {
+    if (a->lend(t, false)) {
+        a->lent_ = true;
+    } else {
         t.drop();
     }
 }

@@ -97,11 +97,6 @@ double exactReciprocal(double d) {
     return std::isinf(r) ? 0 : r;
 }
 
-// x / d, by the reciprocal from exactReciprocal(d) when there is one.
-double quotient(double x, double d, double reciprocal) {
-    return reciprocal != 0 ? x * reciprocal : x / d;
-}
-
 // Progress after `elapsed` of `duration` seconds: 1 exactly from the end (within the tolerance).
 double progress(double elapsed, double duration) {
     if (duration > 0 && elapsed < duration - kTimeTolerance) {
@@ -134,7 +129,7 @@ protected:
     virtual void begin() {}
     // progress(elapsed_, duration_) while elapsed_ < openUntil_ (from there on it is 1).
     double progressInside() const {
-        const double q = exact_ ? elapsed_ * divisor_ : elapsed_ / divisor_;
+        const double q = progressAfter(elapsed_, divisor_, exact_);
         return std::clamp(q, 0.0, 1.0);
     }
     // reachedEnd(firstStep_, elapsed_, duration_).
@@ -500,7 +495,7 @@ public:
             const double local = elapsed_ - currentStart_;
             if (local < runningLimit_) {
                 lastTime_ = elapsed_;
-                running_->update(runningExact_ ? local * runningDivisor_ : local / runningDivisor_);
+                running_->update(progressAfter(local, runningDivisor_, runningExact_));
                 return false;
             }
         }
@@ -559,7 +554,7 @@ private:
             const double local = time - currentStart_;
             if (local < runningLimit_) {
                 lastTime_ = time;
-                running_->update(runningExact_ ? local * runningDivisor_ : local / runningDivisor_);
+                running_->update(progressAfter(local, runningDivisor_, runningExact_));
                 return;
             }
         }
@@ -591,7 +586,7 @@ private:
                     runningLimit_ = d - kTimeTolerance;
                     runningExact_ = reciprocal != 0;
                     runningDivisor_ = runningExact_ ? reciprocal : d;
-                    child.update(quotient(local, d, reciprocal));
+                    child.update(progressAfter(local, runningDivisor_, runningExact_));
                 }
                 break;
             }
@@ -779,6 +774,7 @@ private:
 }  // namespace
 
 void Action::restart(Node* target) {
+    assert(!lent_ && "an action the engine runs is started by the engine alone");
     target_ = target;
     elapsed_ = 0;
     firstStep_ = true;

@@ -9,7 +9,10 @@
 //
 // start() captures the start values (and restarts an action that ran before). Progress is
 // elapsed / duration, clamped to [0, 1]; an action is done once elapsed >= duration - 1e-6 and its
-// last update is at t = 1 exactly.
+// last update is at t = 1 exactly. An action the engine runs (the one Node::runAction returns)
+// is the engine's to start and step until it ends or stopAction stops it: starting, stepping or
+// updating it by hand meanwhile is a programming error (debug builds assert it; the engine may
+// have lent its stretch to the action manager, which then goes on as if it had not happened).
 //
 // Moves that overlap on one node: moveBy and jumpBy are relative and add up with everything else
 // that moves the node meanwhile. A moveTo takes the node over when it starts (a move inside a
@@ -84,6 +87,7 @@ protected:
 
 private:
     uint32_t slot_ = 0;  // place in the action manager's list while running
+    bool lent_ = false;  // the action manager steps a tween of it
 
 protected:
     bool firstStep_ = true;  // not stepped since start()

@@ -73,6 +73,12 @@ struct MovePath {
     }
 };
 
+// The progress after `local` seconds of a duration: local times the duration's exact reciprocal
+// when `exact` (`divisor` being that reciprocal), else local divided by `divisor` (the duration).
+inline double progressAfter(double local, double divisor, bool exact) {
+    return exact ? local * divisor : local / divisor;
+}
+
 // One action's lent stretch, as the action manager keeps it in its list.
 struct Tween {
     enum class Kind : uint8_t { None, Wait, Scale, Turn, Move };
@@ -116,7 +122,7 @@ struct Tween {
             return false;
         }
         const double local = c - offset;
-        double t = exact ? local * divisor : local / divisor;
+        const double t = progressAfter(local, divisor, exact);
         if (!(t < 1.0)) {
             return false;
         }

@@ -152,6 +152,22 @@ const TweenCase kCases[] = {
          },
      .frames = 200,
      .dts = kUneven},
+    // Large values keep every bit of the progress in the float written to the node.
+    {.name = "far_moves",
+     .make =
+         [] {
+             return two(act::moveBy(0.7, {1e6f, -3e5f}), act::moveTo(5.0 / 3.0, {7e5f, 2e6f}));
+         },
+     .dts = kUneven},
+    {.name = "large_scales_and_turns",
+     .make =
+         [] {
+             return two(
+                 act::repeatForever(act::seq(act::scaleTo(0.3, 5e4f), act::scaleTo(0.7, -3e4f))),
+                 act::rotateBy(1.1, 1e6f));
+         },
+     .frames = 200,
+     .dts = kUneven},
     {.name = "tiny_and_huge",
      .make =
          [] {
