@@ -490,16 +490,12 @@ public:
     bool advance(double dt) override {
         firstStep_ = false;
         elapsed_ += dt;
-        // Most frames fall inside the running child's slot, well before the end.
-        if (elapsed_ < totalEnd_ && running_ != nullptr) {
-            const double local = elapsed_ - currentStart_;
-            if (local < runningLimit_) {
-                lastTime_ = elapsed_;
-                running_->update(progressAfter(local, runningDivisor_, runningExact_));
-                return false;
-            }
+        // Most frames fall before the end, inside the running child's slot.
+        if (elapsed_ < totalEnd_) {
+            advanceTo(elapsed_);
+        } else {
+            advanceSlowly(std::isinf(total_) ? elapsed_ : total_);
         }
-        advanceSlowly(std::isinf(total_) || elapsed_ < totalEnd_ ? elapsed_ : total_);
         return reachedEnd(firstStep_, elapsed_, total_);
     }
     void update(double t) override {
@@ -526,7 +522,7 @@ private:
     size_t treeBytes() const override { return bytesFor(children_); }
     Action* moveInto(ActionTree& out) override { return out.make<Sequence>(out, children_); }
     // Inside the running child's slot a step is the tween of that child's line (the fast path
-    // of advance above).
+    // of advanceTo below).
     bool lend(Tween& t, bool driven) override {
         if (driven || running_ == nullptr || !(lastTime_ == elapsed_) ||
             !ActionTree::lend(*running_, t, true)) {
