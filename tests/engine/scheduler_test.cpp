@@ -332,6 +332,70 @@ TEST_F(Timers, CallbackMaySchedulePastEveryBlockWhileItRuns) {
     EXPECT_EQ(director()->getScheduler()->size(), 0u);
 }
 
+TEST_F(Timers, EveryFrameTimersOverManyBlocksFireOncePerFrameThroughRemovals) {
+    // Enough every-frame timers to fill two blocks of storage and part of a third. Removals
+    // between frames and in the middle of a pass leave tombstones that the sweep closes up:
+    // records move down and the places they leave stay behind the last timer. A node leaves
+    // during the pass and a timer is scheduled behind all others. In every frame each pending
+    // timer fires once, in the order scheduled, and nothing else does.
+    constexpr int kMany = 600;
+    // Once the first 300 have lost every third timer, timer i >= 300 sits at position i - 100
+    // of storage (256 to a block).
+    constexpr int kHook = 350;
+    std::vector<Node*> nodes;
+    std::vector<int> fired;
+    bool armed = false;
+    std::function<void()> hook;
+    for (int i = 0; i < kMany; ++i) {
+        Node* n = layer->add(Node::create());
+        nodes.push_back(n);
+        n->schedule("tick", [&fired, &armed, &hook, i](float) {
+            fired.push_back(i);
+            if (i == kHook && armed) {
+                armed = false;
+                hook();
+            }
+        });
+    }
+    std::vector<bool> pending(kMany, true);
+    const auto frameFires = [&](const char* what, bool late = false) {
+        SCOPED_TRACE(what);
+        fired.clear();
+        frames(1);
+        std::vector<int> expected;
+        for (int i = 0; i < kMany; ++i) {
+            if (pending[static_cast<size_t>(i)]) {
+                expected.push_back(i);
+            }
+        }
+        if (late) {
+            expected.push_back(-1);
+        }
+        EXPECT_EQ(fired, expected);
+    };
+    frameFires("first frame");
+    frameFires("every timer steady");
+    for (int i = 0; i < 300; i += 3) {
+        nodes[static_cast<size_t>(i)]->unschedule("tick");
+        pending[static_cast<size_t>(i)] = false;
+    }
+    frameFires("after removals between frames");
+    frameFires("after their sweep");
+    hook = [&] {
+        nodes[kHook + 1]->unschedule("tick");  // next in the same run of steady timers
+        nodes[355]->unschedule("tick");        // the last of the first block
+        nodes[356]->unschedule("tick");        // the first of the second
+        nodes[520]->removeFromParent();
+        nodes[20]->schedule("late", [&fired](float) { fired.push_back(-1); });
+    };
+    armed = true;
+    pending[kHook + 1] = pending[355] = pending[356] = pending[520] = false;
+    frameFires("removals during the pass");
+    frameFires("after their sweep", true);
+    frameFires("and later", true);
+    EXPECT_EQ(director()->getScheduler()->size(), static_cast<size_t>(kMany - 100 - 4 + 1));
+}
+
 TEST_F(Timers, NodeJoiningOrLeavingDuringTheTimerPassCountsAtOnce) {
     // A callback early in the pass changes whether a later timer's node is running; the later
     // timer follows the change in the same pass.
