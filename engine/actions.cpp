@@ -177,8 +177,7 @@ private:
             t.clock = this->elapsed_;
             t.until = this->openUntil_;
             t.offset = 0;
-            t.exact = this->exact_;
-            t.divisor = this->divisor_;
+            t.duration = this->duration_;
         }
         return true;
     }
@@ -531,8 +530,7 @@ private:
         t.clock = elapsed_;
         t.until = std::min(totalEnd_, Tween::clockReaching(currentStart_, runningLimit_));
         t.offset = currentStart_;
-        t.exact = runningExact_;
-        t.divisor = runningDivisor_;
+        t.duration = durations_[current_];
         return true;
     }
     void takeBack(const Tween& t, bool /*driven*/) override {

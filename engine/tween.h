@@ -10,6 +10,7 @@
 //
 // The lines below are also what the actions themselves write with, so there is one formula for
 // each, whoever steps it.
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -52,6 +53,15 @@ struct TurnLine {
 // so overlapping relative moves add up; once a moveTo started later has taken the node over
 // (its claim is newer than this move's stamp) the move no longer moves it.
 struct MovePath {
+    // now.x != last.x || now.y != last.y (NaN differing from everything, -0 equal to 0), in one
+    // vector comparison.
+    static bool differs(Vec2 now, Vec2 last) {
+        using Pair = float __attribute__((vector_size(8)));
+        const Pair a = {now.x, now.y};
+        const Pair b = {last.x, last.y};
+        return std::bit_cast<uint64_t>(a != b) != 0;
+    }
+
     uint64_t stamp = 0;    // when the move started, among the node's moves
     Vec2 last, base;       // where it last put the node; where it started, shifted by others' moves
     Way way;               // the offset at progress t below 1
@@ -64,7 +74,7 @@ struct MovePath {
             return;
         }
         const Vec2 now = node.getPosition();
-        if (now.x != last.x || now.y != last.y) {
+        if (differs(now, last)) {
             base = base + (now - last);
             shifted = true;
         }
@@ -86,18 +96,17 @@ struct Tween {
 
     // Not lent, or what a step writes.
     Kind kind = Kind::None;
-    // Whether the progress is the local time times `divisor` (its exact reciprocal) or divided by
-    // it.
-    bool exact = false;
     // Each step adds dt to the clock; the local time is clock - offset. A step applies the
     // progress local / duration while the clock stays below `until` and the progress below 1.
+    // (An action multiplies by its duration's exact reciprocal where it has one: the same bits,
+    // both being the one true quotient rounded once.)
     // Not lent, `until` is kNoClock, so that a step always declines. dt is never negative, so
     // the clock of an action lent on its own never goes below 0, nor does its progress: the
     // action would raise a negative one to 0.
     double clock = 0;
     double until = kNoClock;
     double offset = 0;
-    double divisor = 1;
+    double duration = 1;
     union Line {
         Line() : scale() {}
         ScaleLine scale;
@@ -122,7 +131,7 @@ struct Tween {
             return false;
         }
         const double local = c - offset;
-        const double t = progressAfter(local, divisor, exact);
+        const double t = local / duration;
         if (!(t < 1.0)) {
             return false;
         }
