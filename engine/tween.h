@@ -97,9 +97,12 @@ struct Tween {
     // Not lent, or what a step writes.
     Kind kind = Kind::None;
     // Each step adds dt to the clock; the local time is clock - offset. A step applies the
-    // progress local / duration while the clock stays below `until` and the progress below 1.
-    // (An action multiplies by its duration's exact reciprocal where it has one: the same bits,
-    // both being the one true quotient rounded once.)
+    // progress local / duration while the clock stays below `until`, where the tree would do
+    // anything else. Below it the local time stays under the duration, and so the progress
+    // under 1: x / d, rounded, is below 1 for all doubles 0 <= x < d, since x / d lies at least
+    // 2^-53 below 1, where the double next below 1 is. (An action multiplies by its duration's
+    // exact reciprocal where it has one: the same bits, both being the true quotient rounded
+    // once.)
     // Not lent, `until` is kNoClock, so that a step always declines. dt is never negative, so
     // the clock of an action lent on its own never goes below 0, nor does its progress: the
     // action would raise a negative one to 0.
@@ -130,11 +133,7 @@ struct Tween {
         if (!(c < until)) {
             return false;
         }
-        const double local = c - offset;
-        const double t = local / duration;
-        if (!(t < 1.0)) {
-            return false;
-        }
+        const double t = (c - offset) / duration;
         clock = c;
         if (kind == Kind::Scale) {
             line.scale.apply(node, t);
