@@ -83,6 +83,15 @@ void ActionManager::setRunning(Node* target, bool running) {
     }
 }
 
+void ActionManager::tookOver(Node* target) {
+    for (const Action* a : target->actions_) {
+        Entry& e = entries_[a->slot_];
+        if (e.tween.kind == Tween::Kind::Move) {
+            reclaim(e);
+        }
+    }
+}
+
 void ActionManager::update(double dt, uint64_t frame) {
     assert(dt >= 0 && "the director steps by no negative time");
     if (!(dt >= 0)) {

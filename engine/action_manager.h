@@ -43,6 +43,8 @@ public:
     void forget(Node* target);
     // The target has entered or left the running scene: its actions follow.
     void setRunning(Node* target, bool running);
+    // A moveTo has taken the target over: the moves it lent go back to their actions.
+    void tookOver(Node* target);
 
     // `dt` is at least 0 (the director's step sees to it); a negative or NaN one counts as 0.
     void update(double dt, uint64_t frame);

@@ -10,6 +10,7 @@
 #include "engine/action_blocks.h"
 #include "engine/action_manager.h"
 #include "engine/clock.h"
+#include "engine/director.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/tween.h"
@@ -216,8 +217,11 @@ protected:
         path_.last = p;
         target_->setPosition(p);
     }
-    // Below 1 the step is the path at way.at(t).
+    // Below 1 the step is the path at way.at(t), while the move is active.
     bool lendPath(Tween& t) const {
+        if (!active()) {
+            return false;
+        }
         t.kind = Tween::Kind::Move;
         t.line.move = path_;
         return true;
@@ -780,6 +784,9 @@ uint64_t Action::stampMove(Node* target, bool takeOver) {
     const uint64_t stamp = ++last;
     if (takeOver) {
         target->moveClaim_ = stamp;
+        if (!target->actions_.empty()) {
+            Director::getInstance()->getActionManager()->tookOver(target);
+        }
     }
     return stamp;
 }

@@ -68,11 +68,14 @@ struct MovePath {
     bool shifted = false;  // someone else moved the node since the move began
 
     bool active(const Node& node) const { return node.moveClaim_ <= stamp; }
-    // Puts the node on base + `off`.
+    // Puts the node on base + `off`, while active.
     void along(Node& node, Vec2 off) {
-        if (!active(node)) {
-            return;
+        if (active(node)) {
+            carry(node, off);
         }
+    }
+    // The same for a move known to be active.
+    void carry(Node& node, Vec2 off) {
         const Vec2 now = node.getPosition();
         if (differs(now, last)) {
             base = base + (now - last);
@@ -138,7 +141,8 @@ struct Tween {
         if (kind == Kind::Scale) {
             line.scale.apply(node, t);
         } else if (kind == Kind::Move) {
-            line.move.along(node, line.move.way.at(t));
+            // Lent only while active: a moveTo that takes the node over takes it back.
+            line.move.carry(node, line.move.way.at(t));
         } else if (kind == Kind::Turn) {
             line.turn.apply(node, t);
         }

@@ -120,6 +120,12 @@ const TweenCase kCases[] = {
              return two(act::moveBy(2.0, {30, 0}), pulse());
          },
      .events = {{20, Event::MoveToLater}, {45, Event::Shift}}},
+    {.name = "taken_over_by_a_sequence",
+     .make =
+         [] {
+             return two(act::moveBy(2.0, {30, 0}),
+                        act::seq(act::delay(0.3), act::moveTo(0.5, {-10, 25})));
+         }},
     {.name = "rescaled_mid_pulse",
      .make = [] { return one(pulse()); },
      .frames = 200,
