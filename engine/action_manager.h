@@ -68,7 +68,7 @@ private:
         uint64_t notBefore = kNever;
         bool alive() const { return notBefore != kNever; }
     };
-    static_assert(sizeof(Entry) <= 104, "a frame reads 88 bytes of an action");
+    static_assert(sizeof(Entry) <= 96, "a frame reads 80 bytes of an action");
     void kill(size_t slot, bool callStop);
     // The action steps itself (the tween it had lent declined).
     void stepTree(size_t slot, double dt);

@@ -199,17 +199,21 @@ public:
     void begin() override {
         path_.base = path_.last = target_->getPosition();
         path_.shifted = false;
-        path_.stamp = stampMove(target_, takesOver());
+        stamp_ = stampMove(target_, takesOver());
     }
     void takeBackLine(const Tween& t) { path_ = t.line.move; }
 
 protected:
     // Puts the node on base + `off` (off being the offset at the progress applied).
-    void moveAlong(Vec2 off) { path_.along(*target_, off); }
+    void moveAlong(Vec2 off) {
+        if (active()) {
+            path_.carry(*target_, off);
+        }
+    }
     // Whether starting this move supersedes the node's earlier moves.
     virtual bool takesOver() const { return false; }
     // False once a later moveTo has taken the node over.
-    bool active() const { return path_.active(*target_); }
+    bool active() const { return MovePath::active(*target_, stamp_); }
     // Whether anyone else moved the node since the move began.
     bool shifted() const { return path_.shifted; }
     // Puts the node on `p` (rounding aside) and takes it as where this move left it.
@@ -229,6 +233,7 @@ protected:
 
     // The way is the offset at progress t below 1 (a moveTo fixes it at its start).
     MovePath path_;
+    uint64_t stamp_ = 0;  // when the move started, among the node's moves
 };
 
 // Moves to a fixed point, taking the node over from earlier moves: the way there is fixed when

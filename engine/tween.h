@@ -51,7 +51,7 @@ struct TurnLine {
 
 // A move along an offset from where it began. Moves made meanwhile by anyone else shift the base,
 // so overlapping relative moves add up; once a moveTo started later has taken the node over
-// (its claim is newer than this move's stamp) the move no longer moves it.
+// (its claim is newer than the move's stamp) the move no longer moves it.
 struct MovePath {
     // now.x != last.x || now.y != last.y (NaN differing from everything, -0 equal to 0), in one
     // vector comparison.
@@ -61,20 +61,14 @@ struct MovePath {
         const Pair b = {last.x, last.y};
         return std::bit_cast<uint64_t>(a != b) != 0;
     }
+    // Whether a move stamped `stamp` when it started still moves `node`.
+    static bool active(const Node& node, uint64_t stamp) { return node.moveClaim_ <= stamp; }
 
-    uint64_t stamp = 0;    // when the move started, among the node's moves
     Vec2 last, base;       // where it last put the node; where it started, shifted by others' moves
     Way way;               // the offset at progress t below 1
     bool shifted = false;  // someone else moved the node since the move began
 
-    bool active(const Node& node) const { return node.moveClaim_ <= stamp; }
-    // Puts the node on base + `off`, while active.
-    void along(Node& node, Vec2 off) {
-        if (active(node)) {
-            carry(node, off);
-        }
-    }
-    // The same for a move known to be active.
+    // Puts the node on base + `off` (the move being active).
     void carry(Node& node, Vec2 off) {
         const Vec2 now = node.getPosition();
         if (differs(now, last)) {
