@@ -16,8 +16,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     raw->start(target);
     raw->slot_ = static_cast<uint32_t>(entries_.size());
     const uint64_t notBefore = frame + 1;
-    entries_.push_back(
-        Entry{target->running_ ? notBefore : kNever, target, {}, std::move(action), notBefore});
+    entries_.push_back(Entry{target, {}, std::move(action), notBefore});
     if (target->actions_.capacity() == 0) {
         target->actions_.reserve(4);  // room for a node's usual few actions at once
     }
@@ -29,7 +28,6 @@ void ActionManager::kill(size_t slot, bool callStop) {
     Entry& e = entries_[slot];
     reclaim(e);
     e.notBefore = kNever;
-    e.gate = kNever;
     ++dead_;
     if (slot == stepping_) {
         halted_ = true;
@@ -76,10 +74,20 @@ void ActionManager::forget(Node* target) {
 }
 
 void ActionManager::setRunning(Node* target, bool running) {
+    // A tween is lent only while its target runs: the step of a frame passes over the action
+    // by the target's flag once its tween is back.
+    if (!running) {
+        for (const Action* a : target->actions_) {
+            reclaim(entries_[a->slot_]);
+        }
+    }
+}
+
+void ActionManager::tookOver(Node* target) {
     for (const Action* a : target->actions_) {
         Entry& e = entries_[a->slot_];
-        if (e.alive()) {
-            e.gate = running ? e.notBefore : kNever;
+        if (e.tween.kind == Tween::Kind::Move) {
+            reclaim(e);
         }
     }
 }
@@ -94,11 +102,12 @@ void ActionManager::update(double dt, uint64_t frame) {
     Entry* e = entries_.data();
     Entry* end = e + n;
     for (; e != end; ++e) {
-        if (frame < e->gate) {
-            continue;
-        }
         // A tween that is not lent always declines.
         if (e->tween.step(*e->target, dt)) [[likely]] {
+            continue;
+        }
+        // A dead entry never reaches its frame; its target may be gone.
+        if (frame < e->notBefore || !e->target->running_) {
             continue;
         }
         const auto slot = static_cast<size_t>(e - entries_.data());
@@ -128,12 +137,13 @@ void ActionManager::stepTree(size_t slot, double dt) {
         return;
     }
     stepping_ = kNone;
-    // Re-read: the step may have started actions, growing the list.
-    Tween& t = entries_[slot].tween;
-    if (a->lend(t, false)) {
+    // Re-read: the step may have started actions, growing the list. A target that left the
+    // running scene during the step lends nothing.
+    Entry& e = entries_[slot];
+    if (e.target->running_ && a->lend(e.tween, false)) {
         a->lent_ = true;
     } else {
-        t.drop();
+        e.tween.drop();
     }
 }
 

@@ -7,10 +7,9 @@
 // once per frame, so an action (or its callback) may stop any action, itself included. The
 // steady state allocates nothing.
 //
-// The list holds what a frame asks of every action before stepping it (its target, whether the
-// target is running, the first frame it may step), so a frame walks one array, and an action of
-// a node outside the running scene is passed over without touching the action or the node. The
-// node keeps the running flag in step as it enters and leaves the running scene.
+// The list holds what a frame asks of every action before stepping it (its target, the first
+// frame it may step), so a frame walks one array, and an action of a node outside the running
+// scene is passed over without touching the action.
 //
 // While an action only carries a value along a line (a move, a scale, a turn or a wait, alone,
 // in a sequence's running slot or in a lap of a repeat), it lends the list that stretch as a
@@ -44,6 +43,8 @@ public:
     void forget(Node* target);
     // The target has entered or left the running scene: its actions follow.
     void setRunning(Node* target, bool running);
+    // A moveTo has taken the target over: the moves it lent go back to their actions.
+    void tookOver(Node* target);
 
     // `dt` is at least 0 (the director's step sees to it); a negative or NaN one counts as 0.
     void update(double dt, uint64_t frame);
@@ -56,18 +57,18 @@ public:
 
 private:
     static constexpr uint64_t kNever = UINT64_MAX;
-    // What a frame reads first, then the tween the action has lent, if any.
+    // What a frame reads first: the target and the tween the action has lent, if any.
     struct Entry {
-        // The first frame it may step while alive and its target running, else kNever: a frame
-        // asks this alone before stepping the action.
-        uint64_t gate = kNever;
         Node* target = nullptr;
         Tween tween;
         std::unique_ptr<Action> action;
-        uint64_t notBefore = kNever;  // the first frame it may step; kNever once it is dead
+        // The first frame it may step while its target is running; kNever once it is dead. Read
+        // only when the tween declines: a target that leaves the running scene takes its
+        // tweens back, and a tween is lent only while its target is running.
+        uint64_t notBefore = kNever;
         bool alive() const { return notBefore != kNever; }
     };
-    static_assert(sizeof(Entry) <= 112, "a frame reads 96 bytes of an action");
+    static_assert(sizeof(Entry) <= 96, "a frame reads 80 bytes of an action");
     void kill(size_t slot, bool callStop);
     // The action steps itself (the tween it had lent declined).
     void stepTree(size_t slot, double dt);

@@ -10,6 +10,7 @@
 #include "engine/action_blocks.h"
 #include "engine/action_manager.h"
 #include "engine/clock.h"
+#include "engine/director.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/tween.h"
@@ -177,8 +178,7 @@ private:
             t.clock = this->elapsed_;
             t.until = this->openUntil_;
             t.offset = 0;
-            t.exact = this->exact_;
-            t.divisor = this->divisor_;
+            t.duration = this->duration_;
         }
         return true;
     }
@@ -199,17 +199,21 @@ public:
     void begin() override {
         path_.base = path_.last = target_->getPosition();
         path_.shifted = false;
-        path_.stamp = stampMove(target_, takesOver());
+        stamp_ = stampMove(target_, takesOver());
     }
     void takeBackLine(const Tween& t) { path_ = t.line.move; }
 
 protected:
     // Puts the node on base + `off` (off being the offset at the progress applied).
-    void moveAlong(Vec2 off) { path_.along(*target_, off); }
+    void moveAlong(Vec2 off) {
+        if (active()) {
+            path_.carry(*target_, off);
+        }
+    }
     // Whether starting this move supersedes the node's earlier moves.
     virtual bool takesOver() const { return false; }
     // False once a later moveTo has taken the node over.
-    bool active() const { return path_.active(*target_); }
+    bool active() const { return MovePath::active(*target_, stamp_); }
     // Whether anyone else moved the node since the move began.
     bool shifted() const { return path_.shifted; }
     // Puts the node on `p` (rounding aside) and takes it as where this move left it.
@@ -217,8 +221,11 @@ protected:
         path_.last = p;
         target_->setPosition(p);
     }
-    // Below 1 the step is the path at way.at(t).
+    // Below 1 the step is the path at way.at(t), while the move is active.
     bool lendPath(Tween& t) const {
+        if (!active()) {
+            return false;
+        }
         t.kind = Tween::Kind::Move;
         t.line.move = path_;
         return true;
@@ -226,6 +233,7 @@ protected:
 
     // The way is the offset at progress t below 1 (a moveTo fixes it at its start).
     MovePath path_;
+    uint64_t stamp_ = 0;  // when the move started, among the node's moves
 };
 
 // Moves to a fixed point, taking the node over from earlier moves: the way there is fixed when
@@ -531,8 +539,7 @@ private:
         t.clock = elapsed_;
         t.until = std::min(totalEnd_, Tween::clockReaching(currentStart_, runningLimit_));
         t.offset = currentStart_;
-        t.exact = runningExact_;
-        t.divisor = runningDivisor_;
+        t.duration = durations_[current_];
         return true;
     }
     void takeBack(const Tween& t, bool /*driven*/) override {
@@ -782,6 +789,9 @@ uint64_t Action::stampMove(Node* target, bool takeOver) {
     const uint64_t stamp = ++last;
     if (takeOver) {
         target->moveClaim_ = stamp;
+        if (!target->actions_.empty()) {
+            Director::getInstance()->getActionManager()->tookOver(target);
+        }
     }
     return stamp;
 }

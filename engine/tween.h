@@ -10,6 +10,7 @@
 //
 // The lines below are also what the actions themselves write with, so there is one formula for
 // each, whoever steps it.
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -50,21 +51,27 @@ struct TurnLine {
 
 // A move along an offset from where it began. Moves made meanwhile by anyone else shift the base,
 // so overlapping relative moves add up; once a moveTo started later has taken the node over
-// (its claim is newer than this move's stamp) the move no longer moves it.
+// (its claim is newer than the move's stamp) the move no longer moves it.
 struct MovePath {
-    uint64_t stamp = 0;    // when the move started, among the node's moves
+    // now.x != last.x || now.y != last.y (NaN differing from everything, -0 equal to 0), in one
+    // vector comparison.
+    static bool differs(Vec2 now, Vec2 last) {
+        using Pair = float __attribute__((vector_size(8)));
+        const Pair a = {now.x, now.y};
+        const Pair b = {last.x, last.y};
+        return std::bit_cast<uint64_t>(a != b) != 0;
+    }
+    // Whether a move stamped `stamp` when it started still moves `node`.
+    static bool active(const Node& node, uint64_t stamp) { return node.moveClaim_ <= stamp; }
+
     Vec2 last, base;       // where it last put the node; where it started, shifted by others' moves
     Way way;               // the offset at progress t below 1
     bool shifted = false;  // someone else moved the node since the move began
 
-    bool active(const Node& node) const { return node.moveClaim_ <= stamp; }
-    // Puts the node on base + `off`.
-    void along(Node& node, Vec2 off) {
-        if (!active(node)) {
-            return;
-        }
+    // Puts the node on base + `off` (the move being active).
+    void carry(Node& node, Vec2 off) {
         const Vec2 now = node.getPosition();
-        if (now.x != last.x || now.y != last.y) {
+        if (differs(now, last)) {
             base = base + (now - last);
             shifted = true;
         }
@@ -86,18 +93,20 @@ struct Tween {
 
     // Not lent, or what a step writes.
     Kind kind = Kind::None;
-    // Whether the progress is the local time times `divisor` (its exact reciprocal) or divided by
-    // it.
-    bool exact = false;
     // Each step adds dt to the clock; the local time is clock - offset. A step applies the
-    // progress local / duration while the clock stays below `until` and the progress below 1.
+    // progress local / duration while the clock stays below `until`, where the tree would do
+    // anything else. Below it the local time stays under the duration, and so the progress
+    // under 1: x / d, rounded, is below 1 for all doubles 0 <= x < d, since x / d lies at least
+    // 2^-53 below 1, where the double next below 1 is. (An action multiplies by its duration's
+    // exact reciprocal where it has one: the same bits, both being the true quotient rounded
+    // once.)
     // Not lent, `until` is kNoClock, so that a step always declines. dt is never negative, so
     // the clock of an action lent on its own never goes below 0, nor does its progress: the
     // action would raise a negative one to 0.
     double clock = 0;
     double until = kNoClock;
     double offset = 0;
-    double divisor = 1;
+    double duration = 1;
     union Line {
         Line() : scale() {}
         ScaleLine scale;
@@ -121,16 +130,13 @@ struct Tween {
         if (!(c < until)) {
             return false;
         }
-        const double local = c - offset;
-        const double t = progressAfter(local, divisor, exact);
-        if (!(t < 1.0)) {
-            return false;
-        }
+        const double t = (c - offset) / duration;
         clock = c;
         if (kind == Kind::Scale) {
             line.scale.apply(node, t);
         } else if (kind == Kind::Move) {
-            line.move.along(node, line.move.way.at(t));
+            // Lent only while active: a moveTo that takes the node over takes it back.
+            line.move.carry(node, line.move.way.at(t));
         } else if (kind == Kind::Turn) {
             line.turn.apply(node, t);
         }

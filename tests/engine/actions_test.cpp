@@ -346,7 +346,7 @@ TEST_F(Actions, NotAdvancedOutsideRunningScene) {
 // A node's actions advance exactly while it is in the running scene: entering with a subtree
 // added to the scene, leaving and entering again (its actions keep their time), and within a
 // frame, where a node that leaves before its action's turn is passed over and one that enters
-// before it is stepped.
+// before it is stepped, and a node that its own action takes out.
 TEST_F(Actions, FollowTheirNodeInAndOutOfTheRunningScene) {
     auto parent = Node::create();
     Node* child = parent->add(Node::create());
@@ -378,7 +378,19 @@ TEST_F(Actions, FollowTheirNodeInAndOutOfTheRunningScene) {
     EXPECT_NEAR(arrived->getPositionX(), 1, 1e-3);  // stepped on the frame it arrived
     frames(30);
     EXPECT_NEAR(arrived->getPositionX(), 31, 1e-3);
+
     EXPECT_EQ(director()->getActionManager()->size(), 1u);  // the arrival's move
+
+    // A node that its own action takes out of the scene is not moved by it while away.
+    Node* self = layer->add(Node::create());
+    self->runAction(act::seq(act::callFunc([&] { self->onExit(); }), act::moveBy(1, {60, 0})));
+    frames(1);
+    EXPECT_NEAR(self->getPositionX(), 1, 1e-3);  // the move began on the frame it left
+    frames(10);
+    EXPECT_NEAR(self->getPositionX(), 1, 1e-3);
+    self->onEnter();
+    frames(10);
+    EXPECT_NEAR(self->getPositionX(), 11, 1e-3);
 }
 
 // Actions started on the nodes of the next scene wait until it runs; those of the scene it

@@ -120,6 +120,12 @@ const TweenCase kCases[] = {
              return two(act::moveBy(2.0, {30, 0}), pulse());
          },
      .events = {{20, Event::MoveToLater}, {45, Event::Shift}}},
+    {.name = "taken_over_by_a_sequence",
+     .make =
+         [] {
+             return two(act::moveBy(2.0, {30, 0}),
+                        act::seq(act::delay(0.3), act::moveTo(0.5, {-10, 25})));
+         }},
     {.name = "rescaled_mid_pulse",
      .make = [] { return one(pulse()); },
      .frames = 200,
@@ -301,6 +307,27 @@ TEST(TweenBound, IsTheLeastClockWhoseLocalTimeReachesTheLimit) {
     }
     EXPECT_EQ(engine::Tween::clockReaching(0.5, std::nan("")), engine::Tween::kNoClock);
     EXPECT_EQ(engine::Tween::clockReaching(std::nan(""), 1.0), engine::Tween::kNoClock);
+}
+
+// A step applies its progress without testing it: below the bound the local time stays under the
+// duration, where the rounded quotient is always below 1.
+TEST(TweenBound, KeepsTheProgressBelowOne) {
+    const double durations[] = {
+        0.5,      1.0 / 3.0, 1e-7, 2.0,    3e10, 1e12, 1e15,     1e300,     4e-320,
+        1.5e-323, 1e308,     1.0,  0.0625, 7.0,  1e-6, 1.000001, 0x1p-1000, 0x1.fffffffffffffp+1};
+    const double offsets[] = {0.0, 0.5, 1.0 / 3.0, 7.25, 1e6 + 0.1, 123456.789};
+    for (double d : durations) {
+        const double x = std::nextafter(d, 0.0);
+        EXPECT_LT(x / d, 1.0) << d;
+        for (double offset : offsets) {
+            const double until = engine::Tween::clockReaching(offset, d - 1e-6);
+            if (until == engine::Tween::kNoClock) {
+                continue;
+            }
+            const double last = std::nextafter(until, -1e300);
+            EXPECT_LT((last - offset) / d, 1.0) << d << " " << offset;
+        }
+    }
 }
 
 }  // namespace
