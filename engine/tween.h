@@ -96,10 +96,9 @@ struct Tween {
     // Each step adds dt to the clock; the local time is clock - offset. A step applies the
     // progress local / duration while the clock stays below `until`, where the tree would do
     // anything else. Below it the local time stays under the duration, and so the progress
-    // under 1: x / d, rounded, is below 1 for all doubles 0 <= x < d, since x / d lies at least
-    // 2^-53 below 1, where the double next below 1 is. (An action multiplies by its duration's
-    // exact reciprocal where it has one: the same bits, both being the true quotient rounded
-    // once.)
+    // under 1: for doubles x < d (d > 0), x / d rounded is below 1, since it lies at least 2^-53
+    // below 1, where the double next below 1 is. (An action multiplies by its duration's exact
+    // reciprocal where it has one: the same bits, both being the true quotient rounded once.)
     // Not lent, `until` is kNoClock, so that a step always declines. dt is never negative, so
     // the clock of an action lent on its own never goes below 0, nor does its progress: the
     // action would raise a negative one to 0.
