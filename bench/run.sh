@@ -20,7 +20,9 @@ reports="$build/bench/reports"
 mkdir -p "$reports"
 for name in "${names[@]}"; do
   echo "=== $name" >&2
+  # Repetitions of a program's benchmarks run in turns, so that a figure and its floor meet the
+  # same moods of a shared machine.
   "$build/bench/$name" --benchmark_out="$reports/$name.json" --benchmark_out_format=json \
-    "$@" >&2
+    --benchmark_enable_random_interleaving=true "$@" >&2
 done
 "$build/bench/bench_table" "$reports"/*.json
