@@ -15,7 +15,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     Action* raw = action.get();
     raw->start(target);
     raw->slot_ = static_cast<uint32_t>(entries_.size());
-    const uint64_t notBefore = frame + 1;
+    const uint64_t notBefore = (frame + 1) | (target->running_ ? 0 : kAway);
     entries_.push_back(Entry{target, {}, std::move(action), notBefore});
     if (target->actions_.capacity() == 0) {
         target->actions_.reserve(4);  // room for a node's usual few actions at once
@@ -74,11 +74,17 @@ void ActionManager::forget(Node* target) {
 }
 
 void ActionManager::setRunning(Node* target, bool running) {
-    // A tween is lent only while its target runs: the step of a frame passes over the action
-    // by the target's flag once its tween is back.
-    if (!running) {
-        for (const Action* a : target->actions_) {
-            reclaim(entries_[a->slot_]);
+    // A tween is lent only while its target runs.
+    for (const Action* a : target->actions_) {
+        Entry& e = entries_[a->slot_];
+        if (!e.alive()) {
+            continue;
+        }
+        if (running) {
+            e.notBefore &= ~kAway;
+        } else {
+            reclaim(e);
+            e.notBefore |= kAway;
         }
     }
 }
@@ -106,8 +112,8 @@ void ActionManager::update(double dt, uint64_t frame) {
         if (e->tween.step(*e->target, dt)) [[likely]] {
             continue;
         }
-        // A dead entry never reaches its frame; its target may be gone.
-        if (frame < e->notBefore || !e->target->running_) {
+        // Nor do the entries of targets away, and dead ones (whose targets may be gone).
+        if (frame < e->notBefore) {
             continue;
         }
         const auto slot = static_cast<size_t>(e - entries_.data());
@@ -140,7 +146,7 @@ void ActionManager::stepTree(size_t slot, double dt) {
     // Re-read: the step may have started actions, growing the list. A target that left the
     // running scene during the step lends nothing.
     Entry& e = entries_[slot];
-    if (e.target->running_ && a->lend(e.tween, false)) {
+    if ((e.notBefore & kAway) == 0 && a->lend(e.tween, false)) {
         a->lent_ = true;
     } else {
         e.tween.drop();

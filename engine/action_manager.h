@@ -9,7 +9,7 @@
 //
 // The list holds what a frame asks of every action before stepping it (its target, the first
 // frame it may step), so a frame walks one array, and an action of a node outside the running
-// scene is passed over without touching the action.
+// scene is passed over without touching the action or the node.
 //
 // While an action only carries a value along a line (a move, a scale, a turn or a wait, alone,
 // in a sequence's running slot or in a lap of a repeat), it lends the list that stretch as a
@@ -57,14 +57,17 @@ public:
 
 private:
     static constexpr uint64_t kNever = UINT64_MAX;
+    // Set in an entry's first frame while its target is outside the running scene: that frame
+    // never comes.
+    static constexpr uint64_t kAway = uint64_t{1} << 63;
     // What a frame reads first: the target and the tween the action has lent, if any.
     struct Entry {
         Node* target = nullptr;
         Tween tween;
         std::unique_ptr<Action> action;
-        // The first frame it may step while its target is running; kNever once it is dead. Read
-        // only when the tween declines: a target that leaves the running scene takes its
-        // tweens back, and a tween is lent only while its target is running.
+        // The first frame it may step, with kAway while its target is outside the running scene;
+        // kNever once it is dead. Read only when the tween declines: a target that leaves the
+        // running scene takes its tweens back, and a tween is lent only while its target runs.
         uint64_t notBefore = kNever;
         bool alive() const { return notBefore != kNever; }
     };

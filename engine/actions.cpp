@@ -201,7 +201,11 @@ public:
         path_.shifted = false;
         stamp_ = stampMove(target_, takesOver());
     }
-    void takeBackLine(const Tween& t) { path_ = t.line.move; }
+    void takeBackLine(const Tween& t) {
+        if (t.kind == Tween::Kind::Move) {
+            path_ = t.line.move;
+        }
+    }
 
 protected:
     // Puts the node on base + `off` (off being the offset at the progress applied).
@@ -221,10 +225,12 @@ protected:
         path_.last = p;
         target_->setPosition(p);
     }
-    // Below 1 the step is the path at way.at(t), while the move is active.
+    // Below 1 the step is the path at way.at(t); once the node is taken over, it only keeps
+    // the move's time, as a wait does.
     bool lendPath(Tween& t) const {
         if (!active()) {
-            return false;
+            t.kind = Tween::Kind::Wait;
+            return true;
         }
         t.kind = Tween::Kind::Move;
         t.line.move = path_;
