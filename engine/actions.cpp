@@ -1,7 +1,6 @@
 #include "engine/actions.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -81,23 +80,6 @@ ActionPtr layOut(size_t bytes, const Args&... args) {
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
-// 1 / d when multiplying by it gives x / d to the last bit for every x (d a power of two whose
-// reciprocal is finite), else 0: such a quotient costs a multiplication instead of a division.
-double exactReciprocal(double d) {
-    if (!(d > 0) || std::isinf(d)) {
-        return 0;
-    }
-    // A normal power of two has no fraction bits; a subnormal one has a single bit.
-    constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
-    const uint64_t bits = std::bit_cast<uint64_t>(d);
-    const bool power = (bits >> 52) != 0 ? (bits & kFraction) == 0 : std::has_single_bit(bits);
-    if (!power) {
-        return 0;
-    }
-    const double r = 1.0 / d;
-    return std::isinf(r) ? 0 : r;
-}
-
 // Progress after `elapsed` of `duration` seconds: 1 exactly from the end (within the tolerance).
 double progress(double elapsed, double duration) {
     if (duration > 0 && elapsed < duration - kTimeTolerance) {
@@ -115,10 +97,7 @@ bool reachedEnd(bool firstStep, double elapsed, double duration) {
 class Interval : public Action {
 public:
     explicit Interval(double d)
-        : exact_(exactReciprocal(std::max(0.0, d)) != 0),
-          openUntil_(d > 0 ? d - kTimeTolerance : -kForever),
-          divisor_(exact_ ? exactReciprocal(d) : std::max(0.0, d)),
-          duration_(std::max(0.0, d)) {}
+        : openUntil_(d > 0 ? d - kTimeTolerance : -kForever), duration_(std::max(0.0, d)) {}
     double duration() const final { return duration_; }
     void start(Node* target) final {
         restart(target);
@@ -129,10 +108,7 @@ public:
 protected:
     virtual void begin() {}
     // progress(elapsed_, duration_) while elapsed_ < openUntil_ (from there on it is 1).
-    double progressInside() const {
-        const double q = progressAfter(elapsed_, divisor_, exact_);
-        return std::clamp(q, 0.0, 1.0);
-    }
+    double progressInside() const { return std::clamp(elapsed_ / duration_, 0.0, 1.0); }
     // reachedEnd(firstStep_, elapsed_, duration_).
     bool endReached() const { return reachedEnd(firstStep_, elapsed_, duration_); }
     // What a step inside the interval writes, as a tween's line: none unless an action says.
@@ -140,9 +116,7 @@ protected:
     void takeBackLine(const Tween&) {}
 
     // What a step inside the interval reads comes first.
-    bool exact_;        // the duration has an exact reciprocal (see exactReciprocal)
     double openUntil_;  // duration_ - kTimeTolerance, or -infinity when there is no duration
-    double divisor_;    // exactReciprocal(duration_) when exact_, else duration_
     double duration_;
 };
 
@@ -545,7 +519,7 @@ private:
         t.clock = elapsed_;
         t.until = std::min(totalEnd_, Tween::clockReaching(currentStart_, runningLimit_));
         t.offset = currentStart_;
-        t.duration = durations_[current_];
+        t.duration = runningDuration_;
         return true;
     }
     void takeBack(const Tween& t, bool /*driven*/) override {
@@ -563,7 +537,7 @@ private:
             const double local = time - currentStart_;
             if (local < runningLimit_) {
                 lastTime_ = time;
-                running_->update(progressAfter(local, runningDivisor_, runningExact_));
+                running_->update(local / runningDuration_);
                 return;
             }
         }
@@ -591,11 +565,9 @@ private:
             if (local < d - kTimeTolerance) {
                 if (d > 0) {
                     running_ = &child;
-                    const double reciprocal = exactReciprocal(d);
                     runningLimit_ = d - kTimeTolerance;
-                    runningExact_ = reciprocal != 0;
-                    runningDivisor_ = runningExact_ ? reciprocal : d;
-                    child.update(progressAfter(local, runningDivisor_, runningExact_));
+                    runningDuration_ = d;
+                    child.update(local / d);
                 }
                 break;
             }
@@ -611,16 +583,15 @@ private:
         lastTime_ = time;
     }
 
-    // Read on every frame, kept together right behind the action's own fields (the flags fill
+    // Read on every frame, kept together right behind the action's own fields (the flag fills
     // the padding behind them). The running child is the started child of finite, non-zero
     // duration whose slot the last step fell in, if any, with what its update needs.
-    bool runningExact_ = false;  // the running child's progress is local * runningDivisor_
     bool currentStarted_ = false;
     double totalEnd_ = 0;  // total_ - kTimeTolerance
     double currentStart_ = 0;
     Action* running_ = nullptr;
-    double runningLimit_ = 0;    // the running child's duration - kTimeTolerance
-    double runningDivisor_ = 0;  // its duration's exact reciprocal when runningExact_, else it
+    double runningLimit_ = 0;     // the running child's duration - kTimeTolerance
+    double runningDuration_ = 0;  // its duration
     double lastTime_ = 0;
 
     std::span<Action*> children_;

@@ -5,8 +5,8 @@
 //
 // A lent tween steps exactly as the tree would step itself: the same double arithmetic in the
 // same order, so every value agrees to the last bit. On the first frame on which the tree would
-// do anything else (a child's slot ends, the interval ends, the progress would reach 1) the step
-// declines and changes nothing; the tree then takes its state back and steps itself.
+// do anything else (a child's slot ends, the interval ends) the step declines and changes
+// nothing; the tree then takes its state back and steps itself.
 //
 // The lines below are also what the actions themselves write with, so there is one formula for
 // each, whoever steps it.
@@ -80,12 +80,6 @@ struct MovePath {
     }
 };
 
-// The progress after `local` seconds of a duration: local times the duration's exact reciprocal
-// when `exact` (`divisor` being that reciprocal), else local divided by `divisor` (the duration).
-inline double progressAfter(double local, double divisor, bool exact) {
-    return exact ? local * divisor : local / divisor;
-}
-
 // One action's lent stretch, as the action manager keeps it in its list.
 struct Tween {
     enum class Kind : uint8_t { None, Wait, Scale, Turn, Move };
@@ -97,8 +91,7 @@ struct Tween {
     // progress local / duration while the clock stays below `until`, where the tree would do
     // anything else. Below it the local time stays under the duration, and so the progress
     // under 1: for doubles x < d (d > 0), x / d rounded is below 1, since it lies at least 2^-53
-    // below 1, where the double next below 1 is. (An action multiplies by its duration's exact
-    // reciprocal where it has one: the same bits, both being the true quotient rounded once.)
+    // below 1, where the double next below 1 is.
     // Not lent, `until` is kNoClock, so that a step always declines. dt is never negative, so
     // the clock of an action lent on its own never goes below 0, nor does its progress: the
     // action would raise a negative one to 0.
