@@ -235,8 +235,14 @@ void spa_screen_playarea::pluckHairs(const StageRow& row) {
         pinchFrames_ = engine::act::frameList(
             {"Twizzer_use 2.png", "Twizzer_use 1.png", "Twizzer_use 2.png", "Twizzer_use 1.png"});
     }
-    node(row.tool)->runAction(engine::act::repeatForever(engine::act::seq(
-        engine::act::delay(kPinchWait), engine::act::animate(pinchFrames_, kPinchFrameSeconds))));
+    // One pinch while the tweezers are held: it runs for ever, so one started on every move
+    // would pile up without end.
+    if (!pinching_) {
+        pinching_ = true;
+        node(row.tool)->runAction(engine::act::repeatForever(
+            engine::act::seq(engine::act::delay(kPinchWait),
+                             engine::act::animate(pinchFrames_, kPinchFrameSeconds))));
+    }
     for (int k = 0; k < kHairCount; ++k) {
         const SpaNode hair = nth(SpaNode::Hair1, k);
         if (!touching(row.probe, hair)) {
@@ -245,6 +251,12 @@ void spa_screen_playarea::pluckHairs(const StageRow& row) {
         showClosedEyes(true);
         stopEffects();
         node(hair)->setScale(0);
+        // One burst at a time: a new one takes the place of the last, which would otherwise
+        // stay (the scene keeps a pointer to it), one more with every move over a plucked spot.
+        if (lastEyebrowBurst_ != nullptr) {
+            lastEyebrowBurst_->removeFromParent();
+            lastEyebrowBurst_ = nullptr;
+        }
         if (auto burst = engine::ParticleSystem::create("eyebrow.plist")) {
             burst->setPosition(probe->getPosition());
             burst->setScale(factor_x, factor_y);

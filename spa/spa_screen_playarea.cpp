@@ -151,6 +151,16 @@ bool spa_screen_playarea::onTouchBegan(engine::Touch* touch, engine::Event*) {
         }
         useOf(i) = UseState::Held;
         const StageRow& row = stageRow(tool.stage);
+        // Picked up on its way (in, or back after a release): the tool and its parts follow the
+        // finger from now on, so their flights end here, as they do when the tool is put away.
+        for (const SpaNode part : {tool.sprite, row.probe, row.companion}) {
+            if (part != SpaNode::None) {
+                node(part)->stopAllActions();
+            }
+        }
+        if (tool.sprite == SpaNode::Tweezers) {
+            pinching_ = false;
+        }
         if (row.mechanism == Mechanism::Wash) {
             node(row.companion)->setPosition(sprite->getPosition() + design(kShowerSprayAtPickUp));
         }
@@ -203,6 +213,13 @@ void spa_screen_playarea::onTouchEnded(engine::Touch* touch, engine::Event*) {
 
 void spa_screen_playarea::onTouchCancelled(engine::Touch* touch, engine::Event* event) {
     onTouchEnded(touch, event);
+}
+
+void spa_screen_playarea::onExit() {
+    if (loopSound_ == LoopSound::Started) {
+        engine::Audio::getInstance()->stopAllEffects();
+    }
+    ActivityScreen::onExit();
 }
 
 void spa_screen_playarea::logStates() const {
@@ -260,6 +277,7 @@ void spa_screen_playarea::release(int toolIndex) {
     playScreenEffect("ohono.mp3");
     if (row.release == ReleaseExtra::StopPinchAndProbe) {
         sprite->stopAllActions();
+        pinching_ = false;
     }
     flyTo(tool.sprite, row.returnSeconds, design(row.returnTo));
     switch (row.release) {

@@ -30,6 +30,9 @@ public:
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
     // A cancelled touch releases the held tool as a lifted finger does.
     void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+    // Leaving with a tool's loop sound started (a tool held, the back key or the home button
+    // pressed with another finger): the sound ends with the spa.
+    void onExit() override;
 
     // The celebration: its sound and a star burst over the face.
     void complition_particle();
@@ -100,6 +103,7 @@ private:
     engine::Node* lastCelebration_ = nullptr;
     engine::Node* lastEyebrowBurst_ = nullptr;
     bool steamGrowing_ = false;
+    bool pinching_ = false;  // the tweezers' pinch animation runs
     engine::LayerColor* toolPanel_ = nullptr;
     engine::FrameList pinchFrames_;  // the tweezers' frames, made on the first pinch
 };
