@@ -23,13 +23,23 @@ engine::ParticleSystem* Celebration::play(engine::Vec2 windowPoint, float scaleX
     const CelebrationPair& pair = kCelebrationPairs[static_cast<size_t>(last_pick_)];
     engine::logf(gs::kLogTag, "%s", pair.log);
     playScreenEffect(pair.sound);
+    // The latest particle until now goes its definition's way.
+    if (last_ != nullptr && last_leaves_) {
+        if (last_->isFinished()) {
+            last_->removeFromParent();
+        } else {
+            last_->setAutoRemoveOnFinish(true);
+        }
+    }
+    last_ = nullptr;
     auto system = engine::ParticleSystem::create(pair.particle);
     if (system == nullptr) {
-        last_ = nullptr;
         return nullptr;
     }
     system->setPosition(windowPoint);
     system->setScale(scaleX, scaleY);
+    last_leaves_ = system->getDefinition().autoRemoveOnFinish;
+    system->setAutoRemoveOnFinish(false);
     last_ = screen_.add(std::move(system), values_.drawOrder);
     return last_;
 }

@@ -3,8 +3,10 @@
 // sound-and-particle pairs is picked by a random number r (r mod 3), its log line is written,
 // its sound plays and its particle system is added to the screen. The dress-up scene and the
 // makeup scene use it with their own values. Earlier particles are neither stopped nor removed;
-// whether one ends and leaves is up to its definition file. A definition that cannot be loaded
-// adds no particle; the pause, the log line and the sound still happen.
+// whether one ends and leaves is up to its definition file. The latest particle stays while it is
+// the latest, so lastParticle() always names a live node: it takes its definition's choice back
+// when the next celebration comes (and leaves then if it has finished). A definition that cannot
+// be loaded adds no particle; the pause, the log line and the sound still happen.
 #include <array>
 
 #include "engine/geometry.h"
@@ -48,5 +50,6 @@ private:
     Screen& screen_;
     CelebrationValues values_;
     engine::ParticleSystem* last_ = nullptr;
+    bool last_leaves_ = false;  // its definition's autoRemove, held back while it is the latest
     int last_pick_ = -1;
 };
