@@ -118,6 +118,12 @@ bool Monkey::someNode(player::Driver& d, engine::Vec2* at, bool lured) {
         if ((kind != "sprite" && kind != "menu_item") || !player::isShown(n)) {
             return;
         }
+        const std::string image = player::imageOf(n);
+        for (const std::string& part : avoid) {
+            if (image.find(part) != std::string::npos) {
+                return;
+            }
+        }
         const size_t lure = lured ? lureOf(player::imageOf(n)) : 0;
         if (lured && (lure == lures_.size() || (firstLure && lure > best))) {
             return;
@@ -378,6 +384,19 @@ void Invariants::check(player::Driver& d) {
     maxNodes_ = std::max(maxNodes_, nodes);
     if (nodes > kMaxNodes) {
         fail(d, "the scene holds " + std::to_string(nodes) + " nodes");
+    }
+    // A new scene is made before the old one goes, so a new visit never shares its address.
+    if (scene != visit_) {
+        visit_ = scene;
+        visitBase_ = nodes;
+        visitStart_ = d.time();
+    }
+    longestVisit_ = std::max(longestVisit_, d.time() - visitStart_);
+    const size_t growth = nodes > visitBase_ ? nodes - visitBase_ : 0;
+    maxGrowth_ = std::max(maxGrowth_, growth);
+    if (growth > kMaxGrowth) {
+        fail(d, d.sceneName() + " has grown by " + std::to_string(growth) + " nodes since t " +
+                    std::to_string(visitStart_));
     }
     if (extra) {
         const std::string why = extra(d);
