@@ -32,10 +32,6 @@ constexpr double kPinchFrameSeconds = 0.5;
 constexpr double kLaidStripWait = 3.0;
 constexpr double kCucumbersWait = 3.0;
 
-void stopEffects() {
-    engine::Audio::getInstance()->stopAllEffects();
-}
-
 void log(const char* text) {
     engine::logf(gs::kLogTag, "%s", text);
 }
@@ -95,9 +91,15 @@ void spa_screen_playarea::startLoopSound(const char* file, bool stopOthersFirst)
     }
     loopSound_ = LoopSound::Started;
     if (stopOthersFirst) {
-        stopEffects();
+        stopSounds();
     }
     engine::Audio::getInstance()->playEffect(file, true);
+    loopPlaying_ = true;
+}
+
+void spa_screen_playarea::stopSounds() {
+    engine::Audio::getInstance()->stopAllEffects();
+    loopPlaying_ = false;
 }
 
 // Soap and masks: the layer under the probe becomes opaque, 2 steps a contact move.
@@ -116,7 +118,7 @@ void spa_screen_playarea::coat(const StageRow& row) {
         if (opacity > kCoatDoneAbove) {
             log("opacity increase....");
             layer->setOpacity(kOpaque);
-            stopEffects();
+            stopSounds();
         }
     }
     if (layer->getOpacity() == kOpaque) {
@@ -151,7 +153,7 @@ void spa_screen_playarea::wash(const StageRow& row) {
                     node(nth(SpaNode::Drop1, k))->setScale(full);
                 }
                 node(row.washHides)->setVisible(false);
-                stopEffects();
+                stopSounds();
             }
         }
     }
@@ -217,7 +219,7 @@ void spa_screen_playarea::popPimples(const StageRow& row) {
         const SpaNode pimple = nth(SpaNode::Pimple1, k);
         if (touching(row.probe, pimple)) {
             showClosedEyes(true);
-            stopEffects();
+            stopSounds();
             node(pimple)->runAction(engine::act::scaleTo(kPimpleShrinkSeconds, 0));
             break;
         }
@@ -249,7 +251,7 @@ void spa_screen_playarea::pluckHairs(const StageRow& row) {
             continue;
         }
         showClosedEyes(true);
-        stopEffects();
+        stopSounds();
         node(hair)->setScale(0);
         // One burst at a time: a new one takes the place of the last, which would otherwise
         // stay (the scene keeps a pointer to it), one more with every move over a plucked spot.

@@ -216,8 +216,8 @@ void spa_screen_playarea::onTouchCancelled(engine::Touch* touch, engine::Event* 
 }
 
 void spa_screen_playarea::onExit() {
-    if (loopSound_ == LoopSound::Started) {
-        engine::Audio::getInstance()->stopAllEffects();
+    if (loopPlaying_) {
+        stopSounds();
     }
     ActivityScreen::onExit();
 }
@@ -273,7 +273,7 @@ void spa_screen_playarea::release(int toolIndex) {
     const engine::Vec2 at = sprite->getPosition();
     useOf(toolIndex) = UseState::Idle;
     loopSound_ = LoopSound::Armed;
-    engine::Audio::getInstance()->stopAllEffects();
+    stopSounds();
     playScreenEffect("ohono.mp3");
     if (row.release == ReleaseExtra::StopPinchAndProbe) {
         sprite->stopAllActions();
@@ -328,7 +328,7 @@ void spa_screen_playarea::endStage(int stage) {
         pauseFor(end);
     }
     if (end.endSound != nullptr) {
-        engine::Audio::getInstance()->stopAllEffects();
+        stopSounds();
         playScreenEffect(end.endSound);
     }
     if (stage < kStageCount) {

@@ -91,6 +91,8 @@ private:
     void placeCucumbers();
     // Starts a looping tool sound while the loop-sound flag is armed.
     void startLoopSound(const char* file, bool stopOthersFirst);
+    // Stops every sound effect (a tool's loop among them).
+    void stopSounds();
     [[nodiscard]] bool touching(SpaNode a, SpaNode b) const;
     [[nodiscard]] bool allScaled(SpaNode first, int count, float scale) const;
     void showClosedEyes(bool shown);
@@ -103,7 +105,8 @@ private:
     engine::Node* lastCelebration_ = nullptr;
     engine::Node* lastEyebrowBurst_ = nullptr;
     bool steamGrowing_ = false;
-    bool pinching_ = false;  // the tweezers' pinch animation runs
+    bool pinching_ = false;     // the tweezers' pinch animation runs
+    bool loopPlaying_ = false;  // a tool's loop sound plays (started and not stopped since)
     engine::LayerColor* toolPanel_ = nullptr;
     engine::FrameList pinchFrames_;  // the tweezers' frames, made on the first pinch
 };
