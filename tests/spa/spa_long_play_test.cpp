@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "app/settings_panel.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
-#include "screens/settings_panel.h"
 #include "tests/spa/spa_fixture.h"
 
 namespace {
