@@ -66,7 +66,9 @@ private:
     std::vector<std::string> twoFingers(player::Driver& d);
     std::vector<std::string> travel(player::Driver& d);
     std::vector<std::string> tapLure(player::Driver& d);
-    engine::Vec2 somewhere();
+    // A random point of the screen, off the nodes to avoid.
+    engine::Vec2 somewhere(player::Driver& d);
+    bool avoids(player::Driver& d, engine::Vec2 p) const;
     // The centre of a random node shown on the screen (with `lured`, one whose image is a lure);
     // false when there is none.
     bool someNode(player::Driver& d, engine::Vec2* at, bool lured = false);
@@ -110,7 +112,9 @@ private:
     double inputOffSince_ = -1;
     size_t maxNodes_ = 0;
     size_t maxGrowth_ = 0;
-    const engine::Scene* visit_ = nullptr;
+    static constexpr int kFirstVisitTag = 1000000;
+    int visits_ = 0;
+    int visitTag_ = 0;
     size_t visitBase_ = 0;
     double visitStart_ = 0;
     double longestVisit_ = 0;
