@@ -8,6 +8,8 @@
 
 namespace engine {
 
+// ---- Starting and stopping ----------------------------------------------------------------------
+
 Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_t frame) {
     if (target == nullptr || action == nullptr) {
         return nullptr;
@@ -72,6 +74,8 @@ void ActionManager::forget(Node* target) {
     target->actions_.clear();
 }
 
+// ---- Targets entering and leaving the running scene, moves taken over ---------------------------
+
 void ActionManager::setRunning(Node* target, bool running) {
     // A tween is lent only while its target runs.
     if (running) {
@@ -90,6 +94,8 @@ void ActionManager::tookOver(Node* target) {
         }
     }
 }
+
+// ---- The frame ----------------------------------------------------------------------------------
 
 void ActionManager::update(double dt, uint64_t frame) {
     assert(dt >= 0 && "the director steps by no negative time");
@@ -155,6 +161,8 @@ void ActionManager::settle(size_t slot, Action* action, bool done) {
     }
     halted_ = false;
 }
+
+// ---- Sweeping and clearing ----------------------------------------------------------------------
 
 void ActionManager::sweep() {
     if (dead_ == 0) {
