@@ -1,3 +1,4 @@
+// Every tree's block: a tree is made in one block and gives it back whole through its root.
 #include "engine/action_tree.h"
 
 #include <new>

@@ -11,8 +11,10 @@
 // elapsed / duration, clamped to [0, 1]; an action is done once elapsed >= duration - 1e-6 and its
 // last update is at t = 1 exactly. An action the engine runs (the one Node::runAction returns)
 // is the engine's to start and step until it ends or stopAction stops it: starting, stepping or
-// updating it by hand meanwhile is a programming error (debug builds assert it; the engine may
-// have lent its stretch to the action manager, which then goes on as if it had not happened).
+// updating it by hand meanwhile is a programming error: the engine may have lent its stretch to
+// the action manager, which then goes on as if it had not happened. Builds with asserts on (the
+// default preset among them) stop at a start by hand while the stretch is lent; a step or an
+// update by hand is not caught.
 //
 // Moves that overlap on one node: moveBy and jumpBy are relative and add up with everything else
 // that moves the node meanwhile. A moveTo takes the node over when it starts (a move inside a
