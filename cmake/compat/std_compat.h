@@ -31,6 +31,7 @@ requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -61,7 +62,10 @@ std::from_chars_result fromChars(const char* first, const char* last, T& value, 
         return {first, std::errc::invalid_argument};
     }
     const char* ptr = first + (end - text.c_str());
-    if (errno == ERANGE) {
+    // Out of range: too large, or too small to be anything but zero. A subnormal result is a value
+    // (some C libraries set ERANGE for it).
+    if (errno == ERANGE && (parsed == 0 || parsed > std::numeric_limits<T>::max() ||
+                            parsed < std::numeric_limits<T>::lowest())) {
         return {ptr, std::errc::result_out_of_range};
     }
     value = parsed;
@@ -128,13 +132,21 @@ void shortestDigits(T value, std::string& digits, int& exponent) {
     }
 }
 
-inline std::string fixedText(const std::string& digits, int exponent) {
+// `value`'s magnitude in fixed notation, from its shortest digits. An integer too long for them
+// is written exactly, as the full library does.
+template <class T>
+std::string fixedText(T magnitude, const std::string& digits, int exponent) {
     const int n = static_cast<int>(digits.size());
+    if (exponent + 1 > n) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(magnitude));
+        return text;
+    }
     if (exponent < 0) {
         return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     }
-    if (exponent + 1 >= n) {
-        return digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+    if (exponent + 1 == n) {
+        return digits;
     }
     return digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
            digits.substr(static_cast<std::size_t>(exponent + 1));
@@ -167,11 +179,15 @@ std::to_chars_result toChars(char* first, char* last, T value, std::chars_format
             shortestDigits(std::fabs(value), digits, exponent);
         }
         if (format == std::chars_format::fixed) {
-            text = fixedText(digits, exponent);
+            text = fixedText(std::fabs(value), digits, exponent);
         } else if (format == std::chars_format::scientific) {
             text = scientificText(digits, exponent);
+        } else if (format == std::chars_format::general) {
+            // As printf's %g with its default precision of 6.
+            text = exponent >= -4 && exponent < 6 ? fixedText(std::fabs(value), digits, exponent)
+                                                  : scientificText(digits, exponent);
         } else {
-            const std::string fixed = fixedText(digits, exponent);
+            const std::string fixed = fixedText(std::fabs(value), digits, exponent);
             const std::string scientific = scientificText(digits, exponent);
             text = scientific.size() < fixed.size() ? scientific : fixed;
         }
