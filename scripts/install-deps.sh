@@ -13,6 +13,8 @@ packages=(
   python3
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
+  emscripten node-acorn nodejs python3
 )
 
 missing=()

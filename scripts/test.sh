@@ -5,7 +5,9 @@
 # "long": kills, soak with its reward thread) run again under ThreadSanitizer. Last, the suite
 # once more built with Clang, and the game core alone built with Clang against libc++ (the
 # phone's toolchain) with its launch check, and the libFuzzer targets run briefly under
-# AddressSanitizer + UBSan. Ends with one pass/fail line per build.
+# AddressSanitizer + UBSan. After the default build, the same trace on every platform
+# (scripts/cross_check.sh: x86-64 GCC and Clang + libc++, aarch64 under qemu with its unit
+# suites, wasm32 under Node). Ends with one pass/fail line per build.
 #
 # The whole suite runs in the sanitizer build. The tests that play the whole program with a
 # real browser (labelled "browser") run there and not in the default build; the Clang build
@@ -71,6 +73,14 @@ suite() {
 }
 
 suite "default (no browser)" default "" "-LE browser"
+echo "=== cross-platform traces"
+cross_start=$SECONDS
+if bash scripts/cross_check.sh; then
+  summary+=("cross-platform traces: identical ($((SECONDS - cross_start)) s)")
+else
+  summary+=("cross-platform traces: FAILED (see the table above)")
+  status=1
+fi
 suite asan asan "" ""
 suite "tsan (threaded suites)" tsan "--target app_tests jni_tests soak_tests" "-L threads|long"
 suite "clang (no browser, no long runs)" clang "" "-LE browser|long"
