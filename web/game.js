@@ -45,7 +45,7 @@
   let core = null;  // the wasm module
   let running = false;  // the frame loop runs (page shown, game started)
   let storeDirty = false;  // a flush happened since the store was copied out
-  const stats = { frames: 0, paints: 0, stepMs: [], firstFrameMs: -1, loadStart: performance.now() };
+  const stats = { frames: 0, paints: 0, stepMs: [], firstFrameMs: -1 };
 
   // ---- saved keys: the settings folder mirrored into localStorage -----------------------------
   // The game's store writes its file, the previous good copy and any damaged file kept aside in
@@ -551,7 +551,7 @@
     const spent = performance.now() - t0;
     if (stats.stepMs.length < 100000) stats.stepMs.push(spent / Math.max(1, steps));
     if (stats.firstFrameMs < 0) {
-      stats.firstFrameMs = performance.now() - stats.loadStart;
+      stats.firstFrameMs = performance.now();  // from the start of the navigation
       document.body.dataset.firstFrame = "1";
       console.log(`${TAG}: first frame after ${stats.firstFrameMs.toFixed(1)} ms`);
     }
