@@ -5,8 +5,9 @@
 //
 // URL parameters: banner=F (what getScaleLevel answers, 0 < F <= 1; default 1), seed=N (the
 // random source; default 1), record=1 (keep the session's trace and its input as a player
-// script, for the tests), art=0 (no real art: placeholders only), reward=SECONDS (the rewarded
-// video's length; default 3).
+// script, for the tests), goto=CLASS (start on that screen, as the player's goto), art=0 (no
+// real art: placeholders only), reward=SECONDS (the rewarded video's length; default 3),
+// fullscreen=0 (a phone's first touch does not ask for the full screen).
 "use strict";
 
 (() => {
@@ -698,7 +699,16 @@
       core._free(p);
       return v;
     },
-    memory: () => (core ? core._vm_memory() : 0),
+    memory: () => (core ? { size: core._vm_memory(), used: core._vm_heap_used() } : null),
+    // Steps and paints `n` frames at once, as fast as they go (the figures' long runs).
+    advance: (n) => {
+      for (let i = 0; i < n; ++i) {
+        core._vm_frames(1);
+        paint();
+      }
+      afterCall();
+      return core._vm_frame();
+    },
     end: () => { core._vm_end(); return core.UTF8ToString(core._vm_trace()); },
     trace: () => core.UTF8ToString(core._vm_trace()),
     script: () => core.UTF8ToString(core._vm_script()),
@@ -736,6 +746,14 @@
     if (!ok) {
       statusBox.textContent = "The game could not start (see the console).";
       return;
+    }
+    if (params.has("goto")) {
+      const name = params.get("goto");
+      const q = m._malloc(m.lengthBytesUTF8(name) + 1);
+      m.stringToUTF8(name, q, m.lengthBytesUTF8(name) + 1);
+      if (!m._vm_goto(q)) console.warn(`${TAG}: no screen class ${name}`);
+      m._free(q);
+      afterCall();
     }
     statusBox.remove();
     document.body.dataset.ready = "1";

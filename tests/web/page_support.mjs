@@ -12,11 +12,12 @@ const TYPES = {
 };
 
 // A static server on 127.0.0.1 for the folder `root`, on a free port.
-export async function startServer(root) {
+export async function startServer(folder) {
+  const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
     const file = path.join(root, path.normalize(name).replace(/^([/\\])+/, ""));
-    if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
       res.end();
       return;
@@ -48,7 +49,7 @@ export async function openPage(url, profile, viewport) {
     args: browserArgs(),
   });
   const page = await browser.newPage();
-  await page.setViewport({ ...viewport, hasTouch: true, isMobile: true });
+  await page.setViewport({ hasTouch: true, isMobile: true, ...viewport });
   const cdp = await page.createCDPSession();
   const lines = [];
   page.on("console", (m) => lines.push(m.text()));

@@ -5,6 +5,7 @@
 // session played here and its touches replayed by the player give the same trace.
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -506,6 +507,21 @@ EMSCRIPTEN_KEEPALIVE const char* vm_trace() {
 
 EMSCRIPTEN_KEEPALIVE const char* vm_script() {
     return session != nullptr ? session->script.c_str() : "";
+}
+
+// Replaces the running scene with a new scene of that screen class at once, as the player's
+// `goto` does (a tester's shortcut). 1 when the class is known.
+EMSCRIPTEN_KEEPALIVE int vm_goto(const char* screenClass) {
+    if (session == nullptr) {
+        return 0;
+    }
+    session->note(std::string("goto ") + screenClass);
+    return session->driver->gotoScreen(screenClass) ? 1 : 0;
+}
+
+// Bytes of the wasm memory the allocator has handed out and not taken back.
+EMSCRIPTEN_KEEPALIVE double vm_heap_used() {
+    return static_cast<double>(mallinfo().uordblks);
 }
 
 // Bytes of the wasm memory.
