@@ -301,7 +301,10 @@
       effect(file, loop) {
         if (volumes.effects <= 0) return;  // the sound switch is off
         const text = `sound ${file}`;
-        const fallback = () => caption(text, loop ? Infinity : performance.now() + 1500, "effect");
+        // The file may turn out missing after the switch went off meanwhile.
+        const fallback = () => {
+          if (volumes.effects > 0) caption(text, loop ? Infinity : performance.now() + 1500, "effect");
+        };
         if (ac === null || ac.state !== "running") { fallback(); return; }
         buffer(file).then((buf) => {
           if (buf === null) { fallback(); return; }
@@ -348,6 +351,16 @@
                  !captions.some((c) => c.kind === "music") && musicNode === null) {
           caption(`music ${musicFile}`, Infinity, "music");
         }
+      },
+      // What plays and what is captioned now (the tests look at it).
+      state() {
+        return {
+          audio: ac === null ? "locked" : ac.state,
+          volumes: { ...volumes },
+          music: musicNode !== null ? musicFile : null,
+          effects: effectNodes.size,
+          captions: captions.filter((c) => !(c.kind === "music" && musicPaused)).map((c) => c.text),
+        };
       },
       suspend() { if (ac !== null) ac.suspend(); },
       resume() { if (ac !== null && ac.state === "suspended") ac.resume(); },
@@ -699,6 +712,8 @@
       core._free(p);
       return v;
     },
+    sound: () => sound.state(),
+    notices: () => [...noticeBox.children].map((n) => n.dataset.notice),
     memory: () => (core ? { size: core._vm_memory(), used: core._vm_heap_used() } : null),
     // Steps and paints `n` frames at once, as fast as they go (the figures' long runs).
     advance: (n) => {

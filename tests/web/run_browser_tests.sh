@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the browser page's tests: NODE PAGE_DIR PLAYER BROWSER WORK_FOLDER.
+# Runs one of the browser page's test files: NODE PAGE_DIR PLAYER BROWSER WORK_FOLDER TEST_FILE.
 set -euo pipefail
-node=$1 page=$2 player=$3 browser=$4 work=$5
+node=$1 page=$2 player=$3 browser=$4 work=$5 file=$6
 here=$(cd "$(dirname "$0")" && pwd)
 if [ ! -f "$page/index.html" ] || [ ! -f "$page/vellumire-core.wasm" ]; then
   echo "no built page in $page: build it with cmake --preset wasm32 && cmake --build --preset wasm32 --target vellumire_web" >&2
@@ -17,4 +17,4 @@ if ! command -v "$browser" >/dev/null 2>&1; then
 fi
 cd "$here"
 VELLUMIRE_WEB_DIR=$page VELLUMIRE_PLAYER=$player VELLUMIRE_BROWSER=$(command -v "$browser") \
-  VELLUMIRE_WORK=$work exec "$node" --test session.test.mjs
+  VELLUMIRE_WORK=$work exec "$node" --test "$file"
