@@ -714,7 +714,10 @@
     },
     sound: () => sound.state(),
     notices: () => [...noticeBox.children].map((n) => n.dataset.notice),
-    memory: () => (core ? { size: core._vm_memory(), used: core._vm_heap_used() } : null),
+    memory: () => (core ? {
+      size: core._vm_memory(), used: core._vm_heap_used(), nodes: core._vm_node_count(),
+      strings: core._vm_string_count(),
+    } : null),
     // Steps and paints `n` frames at once, as fast as they go (the figures' long runs).
     advance: (n) => {
       for (let i = 0; i < n; ++i) {

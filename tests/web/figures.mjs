@@ -87,25 +87,29 @@ for (const [name, screen, play] of [["spa", "spa_screen_playarea", spaPlay],
     `median ${median(ms).toFixed(3)} ms, worst ${Math.max(...ms).toFixed(2)} ms`]);
 }
 
-// Wasm memory after one and ten minutes of game time in the dress-up (bubbles all the time,
-// an item every few seconds), frames stepped and painted as fast as they go.
+// Wasm memory after one and ten minutes of game time in the dress-up, frames stepped and
+// painted as fast as they go: once with the bubbles alone, once with an item or a page every five
+// seconds. Each item's celebration adds a particle node that the scene keeps (the placeholder
+// definitions do not remove themselves), so the node count is given beside the bytes.
 if (!quick) {
-  const g = await openPage(server.url("index.html?art=0&goto=Dressup_playarea"), path.join(work, "memory"),
-    { width: 360, height: 740, deviceScaleFactor: 3 });
-  await g.ready();
-  const memoryAt = async (minutes) => {
-    let frame = await g.frame();
-    while (frame < minutes * 3600) {
-      await dressupPlay(g);
-      frame = await g.page.evaluate((n) => window.vellumire.advance(n), 300);
-    }
-    return g.page.evaluate(() => window.vellumire.memory());
-  };
-  const one = await memoryAt(1);
-  const ten = await memoryAt(10);
-  rows.push(["wasm memory after 1 min of game time", `${kb(one.size)} (allocated ${kb(one.used)})`]);
-  rows.push(["wasm memory after 10 min of game time", `${kb(ten.size)} (allocated ${kb(ten.used)})`]);
-  await g.close();
+  for (const [label, play] of [["bubbles alone", async () => {}], ["an item every 5 s", dressupPlay]]) {
+    const g = await openPage(server.url("index.html?art=0&goto=Dressup_playarea"),
+      path.join(work, `memory-${label}`), { width: 360, height: 740, deviceScaleFactor: 3 });
+    await g.ready();
+    const memoryAt = async (minutes) => {
+      let frame = await g.frame();
+      while (frame < minutes * 3600) {
+        await play(g);
+        frame = await g.page.evaluate((n) => window.vellumire.advance(n), 300);
+      }
+      return g.page.evaluate(() => window.vellumire.memory());
+    };
+    const text = (m) => `${kb(m.size)}, allocated ${kb(m.used)}, ${m.nodes} nodes`;
+    const one = await memoryAt(1);
+    const ten = await memoryAt(10);
+    rows.push([`wasm memory after 1 / 10 min of game time, ${label}`, `${text(one)} / ${text(ten)}`]);
+    await g.close();
+  }
 }
 
 // Shots: the main menu at phone size, the dress-up with a banner strip at desktop size.

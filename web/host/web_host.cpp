@@ -125,6 +125,7 @@ public:
                    : "";
     }
     int generation() const { return generation_; }
+    size_t size() const { return texts_.size(); }
 
 private:
     static constexpr size_t kMaxStrings = 4096;
@@ -522,6 +523,26 @@ EMSCRIPTEN_KEEPALIVE int vm_goto(const char* screenClass) {
 // Bytes of the wasm memory the allocator has handed out and not taken back.
 EMSCRIPTEN_KEEPALIVE double vm_heap_used() {
     return static_cast<double>(mallinfo().uordblks);
+}
+
+namespace {
+size_t countNodes(const engine::Node& n) {
+    size_t count = 1;
+    for (const engine::Node* child : n.sortedChildren()) {
+        count += countNodes(*child);
+    }
+    return count;
+}
+}  // namespace
+
+// Nodes of the running scene and strings of the draw list's table (the memory figures).
+EMSCRIPTEN_KEEPALIVE double vm_node_count() {
+    const engine::Scene* scene = session != nullptr ? session->driver->scene() : nullptr;
+    return scene != nullptr ? static_cast<double>(countNodes(*scene)) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double vm_string_count() {
+    return session != nullptr ? static_cast<double>(session->draw.strings().size()) : 0;
 }
 
 // Bytes of the wasm memory.
