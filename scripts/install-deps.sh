@@ -11,6 +11,7 @@ packages=(
   chromium ffmpeg
   emscripten node-acorn nodejs npm
   clang-format
+  python3
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev
 )

@@ -23,7 +23,6 @@ constexpr double kPimpleShrinkSeconds = 1.0;
 constexpr double kSteamGrowSeconds = 0.2;
 // Drop k of 1 to 6 waits this long after the first steamer move, then grows.
 constexpr std::array<double, kSteamDropCount> kSteamWaits{0.2, 0.5, 1.0, 1.4, 1.6, 1.8};
-constexpr engine::Vec2 kShowerSpray{-50, 50};
 constexpr engine::Vec2 kSteamAbove{0, 30};
 constexpr engine::Vec2 kRemoverProbe{-40, 90};
 constexpr engine::Vec2 kTweezersProbe{-80, 0};
@@ -31,10 +30,6 @@ constexpr double kPinchWait = 0.3;
 constexpr double kPinchFrameSeconds = 0.5;
 constexpr double kLaidStripWait = 3.0;
 constexpr double kCucumbersWait = 3.0;
-
-void stopEffects() {
-    engine::Audio::getInstance()->stopAllEffects();
-}
 
 void log(const char* text) {
     engine::logf(gs::kLogTag, "%s", text);
@@ -95,9 +90,15 @@ void spa_screen_playarea::startLoopSound(const char* file, bool stopOthersFirst)
     }
     loopSound_ = LoopSound::Started;
     if (stopOthersFirst) {
-        stopEffects();
+        stopSounds();
     }
     engine::Audio::getInstance()->playEffect(file, true);
+    loopPlaying_ = true;
+}
+
+void spa_screen_playarea::stopSounds() {
+    engine::Audio::getInstance()->stopAllEffects();
+    loopPlaying_ = false;
 }
 
 // Soap and masks: the layer under the probe becomes opaque, 2 steps a contact move.
@@ -116,7 +117,7 @@ void spa_screen_playarea::coat(const StageRow& row) {
         if (opacity > kCoatDoneAbove) {
             log("opacity increase....");
             layer->setOpacity(kOpaque);
-            stopEffects();
+            stopSounds();
         }
     }
     if (layer->getOpacity() == kOpaque) {
@@ -128,7 +129,7 @@ void spa_screen_playarea::coat(const StageRow& row) {
 void spa_screen_playarea::wash(const StageRow& row) {
     const engine::Vec2 at = node(row.tool)->getPosition();
     node(row.probe)->setPosition(at);
-    node(row.companion)->setPosition(at + design(kShowerSpray));
+    node(row.companion)->setPosition(at + design(spa::kShowerSprayOffset));
     startLoopSound("shower.mp3", true);
     const float full = dropFullScale();
     for (int k = 0; k < kDropCount; ++k) {
@@ -151,7 +152,7 @@ void spa_screen_playarea::wash(const StageRow& row) {
                     node(nth(SpaNode::Drop1, k))->setScale(full);
                 }
                 node(row.washHides)->setVisible(false);
-                stopEffects();
+                stopSounds();
             }
         }
     }
@@ -217,7 +218,7 @@ void spa_screen_playarea::popPimples(const StageRow& row) {
         const SpaNode pimple = nth(SpaNode::Pimple1, k);
         if (touching(row.probe, pimple)) {
             showClosedEyes(true);
-            stopEffects();
+            stopSounds();
             node(pimple)->runAction(engine::act::scaleTo(kPimpleShrinkSeconds, 0));
             break;
         }
@@ -235,16 +236,28 @@ void spa_screen_playarea::pluckHairs(const StageRow& row) {
         pinchFrames_ = engine::act::frameList(
             {"Twizzer_use 2.png", "Twizzer_use 1.png", "Twizzer_use 2.png", "Twizzer_use 1.png"});
     }
-    node(row.tool)->runAction(engine::act::repeatForever(engine::act::seq(
-        engine::act::delay(kPinchWait), engine::act::animate(pinchFrames_, kPinchFrameSeconds))));
+    // One pinch while the tweezers are held: it runs for ever, so one started on every move
+    // would pile up without end.
+    if (!pinching_) {
+        pinching_ = true;
+        node(row.tool)->runAction(engine::act::repeatForever(
+            engine::act::seq(engine::act::delay(kPinchWait),
+                             engine::act::animate(pinchFrames_, kPinchFrameSeconds))));
+    }
     for (int k = 0; k < kHairCount; ++k) {
         const SpaNode hair = nth(SpaNode::Hair1, k);
         if (!touching(row.probe, hair)) {
             continue;
         }
         showClosedEyes(true);
-        stopEffects();
+        stopSounds();
         node(hair)->setScale(0);
+        // One burst at a time: a new one takes the place of the last, which would otherwise
+        // stay (the scene keeps a pointer to it), one more with every move over a plucked spot.
+        if (lastEyebrowBurst_ != nullptr) {
+            lastEyebrowBurst_->removeFromParent();
+            lastEyebrowBurst_ = nullptr;
+        }
         if (auto burst = engine::ParticleSystem::create("eyebrow.plist")) {
             burst->setPosition(probe->getPosition());
             burst->setScale(factor_x, factor_y);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/game_log.h"
+#include "app/settings_panel.h"
 #include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -11,7 +12,6 @@
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
-#include "screens/settings_panel.h"
 #include "spa/spa_layout.h"
 
 namespace {
@@ -20,17 +20,12 @@ constexpr const char* kTouchEnable = "settouchenable_true";
 constexpr double kPanelScrollWait = 0.5;
 constexpr double kPanelScrollSeconds = 1.0;
 constexpr engine::Vec2 kSecondButtonHidden{150, -1000};
-constexpr engine::Vec2 kShowerSprayAtPickUp{-50, 50};
 constexpr engine::Vec2 kShowerSprayArriving{-420, 50};
 constexpr engine::Vec2 kShowerSprayGone{500000, 50};
 constexpr double kShowerSprayGoneSeconds = 0.1;
 constexpr engine::Vec2 kSteamArriving{-400, 40};
 constexpr engine::Vec2 kSteamGone{-400000, 40};
 constexpr float kCelebrationHeight = 450.0f / 768.0f;  // of the window height
-
-engine::EventDispatcher* dispatcher() {
-    return engine::Director::getInstance()->getEventDispatcher();
-}
 
 }  // namespace
 
@@ -151,8 +146,19 @@ bool spa_screen_playarea::onTouchBegan(engine::Touch* touch, engine::Event*) {
         }
         useOf(i) = UseState::Held;
         const StageRow& row = stageRow(tool.stage);
+        // Picked up on its way (in, or back after a release): the tool and its parts follow the
+        // finger from now on, so their flights end here, as they do when the tool is put away.
+        for (const SpaNode part : {tool.sprite, row.probe, row.companion}) {
+            if (part != SpaNode::None) {
+                node(part)->stopAllActions();
+            }
+        }
+        if (tool.sprite == SpaNode::Tweezers) {
+            pinching_ = false;
+        }
         if (row.mechanism == Mechanism::Wash) {
-            node(row.companion)->setPosition(sprite->getPosition() + design(kShowerSprayAtPickUp));
+            node(row.companion)
+                ->setPosition(sprite->getPosition() + design(spa::kShowerSprayOffset));
         }
     }
     // Tool buttons, in the panel's coordinates wherever it has scrolled to.
@@ -203,6 +209,13 @@ void spa_screen_playarea::onTouchEnded(engine::Touch* touch, engine::Event*) {
 
 void spa_screen_playarea::onTouchCancelled(engine::Touch* touch, engine::Event* event) {
     onTouchEnded(touch, event);
+}
+
+void spa_screen_playarea::onExit() {
+    if (loopPlaying_) {
+        stopSounds();
+    }
+    ActivityScreen::onExit();
 }
 
 void spa_screen_playarea::logStates() const {
@@ -256,10 +269,11 @@ void spa_screen_playarea::release(int toolIndex) {
     const engine::Vec2 at = sprite->getPosition();
     useOf(toolIndex) = UseState::Idle;
     loopSound_ = LoopSound::Armed;
-    engine::Audio::getInstance()->stopAllEffects();
+    stopSounds();
     playScreenEffect("ohono.mp3");
     if (row.release == ReleaseExtra::StopPinchAndProbe) {
         sprite->stopAllActions();
+        pinching_ = false;
     }
     flyTo(tool.sprite, row.returnSeconds, design(row.returnTo));
     switch (row.release) {
@@ -310,7 +324,7 @@ void spa_screen_playarea::endStage(int stage) {
         pauseFor(end);
     }
     if (end.endSound != nullptr) {
-        engine::Audio::getInstance()->stopAllEffects();
+        stopSounds();
         playScreenEffect(end.endSound);
     }
     if (stage < kStageCount) {
@@ -365,16 +379,11 @@ void spa_screen_playarea::pauseFor(const StageEnding& end) {
         return;
     }
     const double seconds = end.pause == PauseRule::PauseLength ? pauseLength_ : spa::kShortPause;
-    dispatcher()->setEnabled(false);
-    if (end.pauseRestarts) {
-        unschedule(kTouchEnable);
-    }
-    scheduleOnce(
-        kTouchEnable, [this](float dt) { settouchenable_true(dt); }, seconds);
+    pauseInput(seconds, {.oneShot = kTouchEnable, .restart = end.pauseRestarts});
 }
 
-void spa_screen_playarea::settouchenable_true(float) {
-    dispatcher()->setEnabled(true);
+void spa_screen_playarea::settouchenable_true(float dt) {
+    set_touch_enable(dt);
 }
 
 void spa_screen_playarea::pulse(SpaNode n, float low, float high) {
@@ -386,16 +395,10 @@ void spa_screen_playarea::pulse(SpaNode n, float low, float high) {
 }
 
 void spa_screen_playarea::complition_particle() {
-    playScreenEffect("Particle_sound.mp3");
-    auto burst = engine::ParticleSystem::create("attrection_star.plist");
-    if (!burst) {
-        return;
+    if (engine::ParticleSystem* burst =
+            celebration_.play({W / 2, H * kCelebrationHeight}, factor_x, factor_y)) {
+        lastCelebration_ = burst;
     }
-    burst->setPosition(W / 2, H * kCelebrationHeight);
-    burst->setScale(factor_x, factor_y);
-    // The scene keeps a pointer to it: it stays in the scene whatever its definition says.
-    burst->setAutoRemoveOnFinish(false);
-    lastCelebration_ = add(std::move(burst), spa::kFaceZ);
 }
 
 void spa_screen_playarea::endActivity() {
