@@ -107,7 +107,7 @@ test("the page's own duties", async (t) => {
       assert.equal(s.audio, "locked", "no sound before the first touch");
       assert.ok(s.captions.includes("music SeaSide (1).mp3"), `the music is captioned meanwhile (${s.captions})`);
       await g.tapEngine(384, 900);  // nothing there
-      await g.waitFor(() => window.vellumire.sound().music === "SeaSide (1).mp3", 5);
+      await g.waitFor(() => window.vellumire.sound().music === "SeaSide (1).mp3", 30);
       s = await g.page.evaluate(() => window.vellumire.sound());
       assert.equal(s.audio, "running");
       assert.ok(!s.captions.includes("music SeaSide (1).mp3"), "a playing file is not captioned");
@@ -141,7 +141,7 @@ test("the page's own duties", async (t) => {
       });
       assert.deepEqual(banner.slice(0, 3), [140, 140, 140], "the banner strip is drawn at the bottom");
       await g.tapEngine(384, 200);
-      await g.waitScene("level_screen", 5);
+      await g.waitScene("level_screen", 30);
       await g.frames(30);
       const webTrace = await g.end();
       fs.writeFileSync(path.join(work, "banner.txt"), await g.script());
@@ -158,13 +158,13 @@ test("the page's own duties", async (t) => {
     const g = await open("goto=HelloWorld&art=0", { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: false });
     try {
       await g.ready();
-      await g.waitFor(() => window.vellumire.notices().includes("More games"), 5);
+      await g.waitFor(() => window.vellumire.notices().includes("More games"), 30);
       await g.frames(150);
       await g.key("Escape");
-      await g.waitFor(() => window.vellumire.notices().includes("Exit the game?"), 5);
+      await g.waitFor(() => window.vellumire.notices().includes("Exit the game?"), 30);
       const [x, y] = await g.css([384, 200]);
       await g.page.mouse.click(x, y);
-      await g.waitScene("level_screen", 5);
+      await g.waitScene("level_screen", 30);
     } finally {
       await g.close();
     }

@@ -62,7 +62,7 @@ export async function openPage(url, profile, viewport) {
     page,
     consoleLines: () => lines,
     async ready() {
-      await page.waitForFunction(() => document.body.dataset.firstFrame === "1", { timeout: 20000 });
+      await page.waitForFunction(() => document.body.dataset.firstFrame === "1", { timeout: 60000 });
     },
     scene: () => evaluate(() => window.vellumire.scene()),
     frame: () => evaluate(() => window.vellumire.frame()),

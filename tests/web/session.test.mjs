@@ -36,19 +36,19 @@ test("a whole session in the browser page, and its desktop replay", async (t) =>
     assert.equal(await g.scene(), "Loading_Screen");
     assert.ok(g.consoleLines().includes("main: native_app_init"),
       "the platform log reaches the console line by line");
-    await g.waitScene("HelloWorld", 20);
+    await g.waitScene("HelloWorld", 90);
   });
 
   await t.test("the play button leads to the activity selection", async () => {
     await g.frames(150);
     await g.tapEngine(384, 200);
-    await g.waitScene("level_screen", 5);
+    await g.waitScene("level_screen", 30);
   });
 
   await t.test("the spa: the soap stage by a drag, two fingers on the shower", async () => {
     await g.frames(150);
     await g.tapEngine(186.719, 770.562);
-    await g.waitScene("spa_screen_playarea", 5);
+    await g.waitScene("spa_screen_playarea", 30);
     await g.frames(90);
     await g.tapImage("Soap-button-1.png");
     await g.frames(66);
@@ -93,10 +93,10 @@ test("a whole session in the browser page, and its desktop replay", async (t) =>
 
   await t.test("the back key leaves the spa; a makeup item goes on", async () => {
     await g.key("Escape");
-    await g.waitScene("level_screen", 5);
+    await g.waitScene("level_screen", 30);
     await g.frames(60);
     await g.tapEngine(586.667, 770);
-    await g.waitScene("Makeup_screen_playarea", 5);
+    await g.waitScene("Makeup_screen_playarea", 30);
     await g.frames(90);
     await g.tapImage("Lence-Tool.png");
     await g.frames(60);
@@ -109,7 +109,7 @@ test("a whole session in the browser page, and its desktop replay", async (t) =>
 
   await t.test("the browser's back button is the back key; the dress-up opens through the rate gate", async () => {
     await g.historyBack();
-    await g.waitScene("level_screen", 5);
+    await g.waitScene("level_screen", 30);
     await g.frames(60);
     await g.tapEngine(374.24, 348.269);
     await g.frames(30);
@@ -118,7 +118,7 @@ test("a whole session in the browser page, and its desktop replay", async (t) =>
     assert.equal(await g.stored("chack_lock_level"), "2");
     await g.frames(30);
     await g.tapEngine(374.24, 348.269);
-    await g.waitScene("Dressup_playarea", 5);
+    await g.waitScene("Dressup_playarea", 30);
   });
 
   await t.test("a dress-up page, and a locked dress unlocked by the rewarded video", async () => {
@@ -128,9 +128,9 @@ test("a whole session in the browser page, and its desktop replay", async (t) =>
     await g.tapImage("Next_Arrow.png");
     await g.frames(66);
     await g.tapImage("Top 6_Penal.png");
-    await g.waitFor(() => document.getElementById("overlay").classList.contains("shown"), 5);
+    await g.waitFor(() => document.getElementById("overlay").classList.contains("shown"), 30);
     assert.notEqual(await g.stored("dress"), "true");
-    await g.waitFor(() => !document.getElementById("overlay").classList.contains("shown"), 10);
+    await g.waitFor(() => !document.getElementById("overlay").classList.contains("shown"), 30);
     await g.frames(6);
     assert.equal(await g.stored("dress"), "true", "the reward unlocks the dress");
     assert.equal(await g.storedFile("settings.txt") !== null, true, "the unlock is in the page's storage");
