@@ -3,6 +3,10 @@
 set -euo pipefail
 node=$1 page=$2 player=$3 browser=$4 work=$5 file=$6
 here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v "$node" >/dev/null 2>&1; then
+  echo "no Node.js ('$node'): install it with scripts/install-deps.sh" >&2
+  exit 1
+fi
 if [ ! -f "$page/index.html" ] || [ ! -f "$page/vellumire-core.wasm" ]; then
   echo "no built page in $page: build it with cmake --preset wasm32 && cmake --build --preset wasm32 --target vellumire_web" >&2
   exit 1
