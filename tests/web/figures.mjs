@@ -89,8 +89,8 @@ for (const [name, screen, play] of [["spa", "spa_screen_playarea", spaPlay],
 
 // Wasm memory after one and ten minutes of game time in the dress-up, frames stepped and
 // painted as fast as they go: once with the bubbles alone, once with an item or a page every five
-// seconds. Each item's celebration adds a particle node that the scene keeps (the placeholder
-// definitions do not remove themselves), so the node count is given beside the bytes.
+// seconds (each with its celebration's burst). The scene's node count is given beside the bytes,
+// so that a scene keeping what it adds shows apart from the page's own memory.
 if (!quick) {
   for (const [label, play] of [["bubbles alone", async () => {}], ["an item every 5 s", dressupPlay]]) {
     const g = await openPage(server.url("index.html?art=0&goto=Dressup_playarea"),
