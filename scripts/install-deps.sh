@@ -9,6 +9,7 @@ packages=(
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
   chromium ffmpeg
+  emscripten node-acorn nodejs npm
   clang-format
   python3
   clang-14 libc++-14-dev libc++abi-14-dev

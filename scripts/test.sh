@@ -9,7 +9,8 @@
 # (scripts/cross_check.sh: x86-64 GCC and Clang + libc++, aarch64 under qemu with its unit
 # suites, wasm32 under Node). Ends with one pass/fail line per build.
 #
-# The whole suite runs in the sanitizer build. The tests that play the whole program with a
+# The browser page is built first (the wasm32 preset, Debian's emscripten) with its test's Node
+# packages (npm ci, pinned by tests/web/package-lock.json). The whole suite runs in the sanitizer build. The tests that play the whole program with a
 # real browser (labelled "browser") run there and not in the default build; the Clang build
 # leaves out those and the long runs ("long"), which the GCC builds run.
 set -euo pipefail
@@ -72,6 +73,19 @@ suite() {
   rm -f "$log"
 }
 
+# The browser page (the wasm32 preset's web/ folder) and the Node packages of its test, which the
+# browser tests of the suites below play.
+web_page() {
+  echo "=== build: web page (wasm32)"
+  if ! { cmake --preset wasm32 $(generator_args wasm32) >/dev/null &&
+    cmake --build --preset wasm32 -j"$jobs" --target vellumire_web &&
+    npm ci --prefix tests/web --no-audit --no-fund; }; then
+    summary+=("web page: FAILED (the build or npm ci failed)")
+    status=1
+  fi
+}
+
+web_page
 suite "default (no browser)" default "" "-LE browser"
 echo "=== cross-platform traces"
 cross_start=$SECONDS
