@@ -312,7 +312,14 @@ void Driver::tell(std::string_view type, std::span<const Field> fields) {
 
 void Driver::keepHistory(bool keep) {
     keepHistory_ = keep;
-    host_->keepCalls(keep);
+    if (host_ != nullptr) {
+        host_->keepCalls(keep);
+    }
+}
+
+void Driver::replaceHost(std::unique_ptr<engine::JavaBridge> host) {
+    host_ = nullptr;
+    engine::JavaBridge::install(std::move(host));
 }
 
 std::vector<std::string> Driver::logTexts(size_t from) const {

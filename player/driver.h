@@ -3,6 +3,7 @@
 // (native init hook, launch finished, background and foreground, touches, keys, the reward
 // callback), advances the virtual clock in frames of 1/60 s and tells its listener of everything
 // the game does as trace events, as it happens. Nothing is kept unless keepHistory() asks for it.
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -57,8 +58,15 @@ public:
     // Opens the settings file and the real-art folder. False with a message on failure.
     [[nodiscard]] bool start(const DriverOptions& options, std::string* error);
 
-    // The simulated host activity (methods present/absent/answering, record of calls).
-    engine::InProcessHost& host() { return *host_; }
+    // The simulated host activity (methods present/absent/answering, record of calls). Only
+    // while no other host has taken its place (replaceHost).
+    engine::InProcessHost& host() {
+        assert(host_ != nullptr && "the simulated host was replaced");
+        return *host_;
+    }
+    // Puts another host in the simulated one's place (a page that answers the host's methods
+    // itself). host() is gone from then on, and keepHistory keeps no record of host calls.
+    void replaceHost(std::unique_ptr<engine::JavaBridge> host);
 
     // Native init hook, then launch finished. Does nothing when already launched.
     void launch();

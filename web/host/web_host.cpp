@@ -336,9 +336,8 @@ EMSCRIPTEN_KEEPALIVE int vm_start(const char* storePath, uint32_t seed, int reco
     delete session;
     session = new Session();
     session->driver = std::make_unique<player::Driver>();
-    // The page is the host: its answers replace the driver's simulated activity, so the driver's
-    // host() (and keepHistory, which records through it) is not used from here on.
-    engine::JavaBridge::install(std::make_unique<PageHost>());
+    // The page is the host: its answers replace the driver's simulated activity.
+    session->driver->replaceHost(std::make_unique<PageHost>());
     session->recording = record != 0;
     session->driver->setEventListener([](const player::Event& e) {
         Session& s = *session;
