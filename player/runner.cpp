@@ -742,12 +742,12 @@ std::string expectedText(const ExpectedValue& v) {
     return "";
 }
 
-bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want) {
+bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want, double tolerance) {
     bool equal = false;
     switch (want.type) {
         case ExpectedValue::Type::Number: {
             const double a = held.number, b = want.number;
-            const bool same = std::fabs(a - b) <= kExpectTolerance;
+            const bool same = std::fabs(a - b) <= tolerance;
             switch (op) {
                 case CompareOp::Less:
                     return a < b && !same;
@@ -774,7 +774,7 @@ bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want)
         case ExpectedValue::Type::Box:
             equal = true;
             for (size_t i = 0; i < 4; ++i) {
-                equal = equal && std::fabs(held.box[i] - want.box[i]) <= kExpectTolerance;
+                equal = equal && std::fabs(held.box[i] - want.box[i]) <= tolerance;
             }
             break;
     }
@@ -782,8 +782,11 @@ bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want)
 }
 
 Outcome ScriptRun::expectNode(const ScriptCommand& c) {
-    const std::string expected = c.selector.written + " " + c.property + " " + compareOpWord(c.op) +
-                                 " " + expectedText(c.expected);
+    std::string expected = c.selector.written + " " + c.property + " " + compareOpWord(c.op) + " " +
+                           expectedText(c.expected);
+    if (c.op == CompareOp::Near) {
+        expected += " within " + numberText(c.tolerance);
+    }
     const std::vector<const engine::Node*> all = matches(c);
     const size_t n = c.selector.index > 0 ? static_cast<size_t>(c.selector.index) : 1;
     if (all.size() < n) {
@@ -791,7 +794,7 @@ Outcome ScriptRun::expectNode(const ScriptCommand& c) {
                                     " (scene " + inQuotes(driver_->sceneName()) + ")");
     }
     const PropertyValue held = propertyOf(*all[n - 1], c.property);
-    return verdict(compare(held.value, c.op, c.expected), expected,
+    return verdict(compare(held.value, c.op, c.expected, c.tolerance), expected,
                    c.property + " " + held.text + " on " + describeNode(*all[n - 1]));
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/screen.h"
+#include "player/names.h"
 
 namespace player {
 
@@ -60,7 +61,8 @@ constexpr CommandSpec kCommands[] = {
      "wait-scene CLASS [TIMEOUT]"},
     {"wait-log", CommandKind::WaitLog, 1, 3, LaunchRule::Launches,
      "wait-log [~] \"TEXT\" [TIMEOUT]"},
-    {"expect", CommandKind::Expect, 4, 4, LaunchRule::Anytime, "expect SELECTOR PROPERTY OP VALUE"},
+    {"expect", CommandKind::Expect, 4, 5, LaunchRule::Anytime,
+     "expect SELECTOR PROPERTY OP VALUE, or expect SELECTOR PROPERTY ~= VALUE TOLERANCE"},
     {"expect-count", CommandKind::ExpectCount, 2, 2, LaunchRule::Anytime,
      "expect-count SELECTOR N"},
     {"expect-host", CommandKind::ExpectHost, 1, 2, LaunchRule::Anytime, "expect-host METHOD [N]"},
@@ -94,7 +96,7 @@ struct OpSpec {
 constexpr OpSpec kOps[] = {
     {"==", CompareOp::Equal},     {"!=", CompareOp::NotEqual}, {"<", CompareOp::Less},
     {"<=", CompareOp::LessEqual}, {">", CompareOp::Greater},   {">=", CompareOp::GreaterEqual},
-    {"~", CompareOp::Like},
+    {"~", CompareOp::Like},       {"~=", CompareOp::Near},
 };
 
 constexpr const char* kForce = "--force";
@@ -319,11 +321,7 @@ bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::strin
         property = a[1] == p.name ? &p : property;
     }
     if (property == nullptr) {
-        std::string names;
-        for (const PropertySpec& p : kProperties) {
-            names += (names.empty() ? "" : ", ") + std::string(p.name);
-        }
-        *error = "no property '" + a[1] + "' (one of " + names + ")";
+        *error = "no property '" + a[1] + "'" + suggestionText(a[1], expectProperties());
         return false;
     }
     c->property = property->name;
@@ -332,12 +330,28 @@ bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::strin
         op = a[2] == o.word ? &o : op;
     }
     if (op == nullptr) {
-        *error = "no compare operator '" + a[2] + "' (==, !=, <, <=, >, >=, ~)";
+        *error = "no compare operator '" + a[2] + "' (==, !=, <, <=, >, >=, ~, ~=)";
         return false;
     }
     c->op = op->op;
-    const bool ordered =
-        c->op != CompareOp::Equal && c->op != CompareOp::NotEqual && c->op != CompareOp::Like;
+    if ((c->op == CompareOp::Near) != (a.size() == 5)) {
+        *error = c->op == CompareOp::Near
+                     ? "~= takes a tolerance after the value (expect SELECTOR x ~= 263 0.5)"
+                     : std::string("only ~= takes a tolerance after the value");
+        return false;
+    }
+    if (c->op == CompareOp::Near) {
+        if (property->type != ExpectedValue::Type::Number &&
+            property->type != ExpectedValue::Type::Box) {
+            *error = std::string("~= compares numbers and boxes, not ") + property->name;
+            return false;
+        }
+        if (!parseReal(a[4], 0, kMaxCoordinate, "tolerance", &c->tolerance, error)) {
+            return false;
+        }
+    }
+    const bool ordered = c->op != CompareOp::Equal && c->op != CompareOp::NotEqual &&
+                         c->op != CompareOp::Like && c->op != CompareOp::Near;
     const ExpectedValue::Type type = property->type;
     if ((ordered && type != ExpectedValue::Type::Number) ||
         (c->op == CompareOp::Like && type != ExpectedValue::Type::Text)) {
@@ -398,7 +412,7 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
         case CommandKind::Goto:
             c->name = a[0];
             if (!knownScreenClass(a[0])) {
-                *error = "no screen class '" + a[0] + "'";
+                *error = "no screen class '" + a[0] + "'" + suggestionText(a[0], screenClasses());
                 return false;
             }
             return true;
@@ -444,7 +458,7 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             c->timeout = kDefaultWaitTimeout;
             c->name = a[0];
             if (!knownScreenClass(a[0])) {
-                *error = "no screen class '" + a[0] + "'";
+                *error = "no screen class '" + a[0] + "'" + suggestionText(a[0], screenClasses());
                 return false;
             }
             return a.size() < 2 || parseTimeout(a[1], &c->timeout, error);
@@ -609,8 +623,16 @@ bool splitWords(std::string_view line, std::vector<std::string>* words, std::str
             }
             word = std::string(line.substr(i + 1, close - i - 1));
             i = close + 1;
+            // "Level-*.png"[2]: a match number may follow the quoted selector.
+            if (i < line.size() && line[i] == '[') {
+                const size_t shut = line.find(']', i);
+                if (shut != std::string_view::npos) {
+                    word += line.substr(i, shut + 1 - i);
+                    i = shut + 1;
+                }
+            }
             if (i < line.size() && !isSpace(line[i])) {
-                *error = "a quoted word must be followed by a space";
+                *error = "a quoted word must be followed by a space (or by a match number, [N])";
                 return false;
             }
         } else {
@@ -715,7 +737,12 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
         }
         const CommandSpec* spec = findSpec(words[0]);
         if (spec == nullptr) {
-            fail("unknown command '" + words[0] + "'");
+            std::vector<std::string> known;
+            for (const CommandSpec& c : kCommands) {
+                known.emplace_back(c.word);
+            }
+            fail("unknown command '" + words[0] + "'" + suggestionText(words[0], known, {}, 0) +
+                 " (`vellumire run --help` lists every command)");
             continue;
         }
         std::vector<std::string> args(words.begin() + 1, words.end());
@@ -735,6 +762,11 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
         if (spec->launch == LaunchRule::BeforeLaunch && launchedAt != 0) {
             fail("'" + words[0] + "' must come before the game is launched (line " +
                  std::to_string(launchedAt) + " launches it)");
+            continue;
+        }
+        if (spec->kind == CommandKind::Launch && launchedAt != 0) {
+            fail("the game is already launched (line " + std::to_string(launchedAt) +
+                 " launches it); a script launches it once, and 'restart' launches it again");
             continue;
         }
         command.kind = spec->kind;

@@ -65,8 +65,11 @@ struct ExpectedValue {
     double box[4] = {0, 0, 0, 0};
 };
 
-// How `expect` compares.
-enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like };
+// How `expect` compares. Near is == within the script's own tolerance (`x ~= 263 0.5`).
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, Near };
+
+// Numbers of `expect` compare equal within this much (engine points, degrees, scale).
+inline constexpr double kExpectTolerance = 1e-3;
 
 // One parsed command. Only the fields its kind uses are set.
 struct ScriptCommand {
@@ -91,6 +94,9 @@ struct ScriptCommand {
     std::string property;  // expect: the node property
     CompareOp op = CompareOp::Equal;
     ExpectedValue expected;  // expect: VALUE
+    // expect: how far apart two numbers (and each of a box's four) may be and still be equal;
+    // `~= VALUE TOLERANCE` gives it, == and != use kExpectTolerance.
+    double tolerance = kExpectTolerance;
 };
 
 struct Script {
@@ -113,12 +119,10 @@ inline constexpr double kMaxCoordinate = 1e6;
 // How long a wait-for, wait-scene or wait-log waits when the line names no timeout (seconds of
 // game time).
 inline constexpr double kDefaultWaitTimeout = 10;
-// Numbers of `expect` compare equal within this much (engine points, degrees, scale).
-inline constexpr double kExpectTolerance = 1e-3;
 
 // The properties `expect` can check, as the dump names them.
 const std::vector<std::string>& expectProperties();
-// The words of the compare operators: ==, !=, <, <=, >, >=, ~.
+// The words of the compare operators: ==, !=, <, <=, >, >=, ~, ~=.
 const char* compareOpWord(CompareOp op);
 
 // The command checks something (expect-*, wait-for, wait-scene, wait-log): it has a verdict of

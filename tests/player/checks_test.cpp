@@ -173,6 +173,31 @@ TEST_F(ChecksTest, EveryCheckSaysWhatItFound) {
     }
 }
 
+TEST_F(ChecksTest, NearHoldsWithinTheScriptsToleranceOnly) {
+    const struct {
+        const char* check;
+        bool holds;
+    } cases[] = {
+        {"expect Setting-Button.png x ~= 0.4 0.5", true},
+        {"expect Setting-Button.png x ~= -0.4 0.5", true},
+        {"expect Setting-Button.png x ~= 0.6 0.5", false},
+        {"expect Setting-Button.png x == 0.4", false},
+        {"expect Setting-Button.png box ~= \"642 142 758 258\" 0.5", true},
+        {"expect Setting-Button.png box ~= \"642 142 758 259\" 0.5", false},
+        {"expect Setting-Button.png box == \"642 142 758 258\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        const RunResult r = run(std::string("goto HelloWorld\n") + c.check + "\n");
+        EXPECT_EQ(r.exitCode, c.holds ? 0 : 1) << messages_.str();
+        const std::vector<TraceEvent> expects = ofType(r, "expect");
+        ASSERT_EQ(expects.size(), 1u);
+        const std::string expected = expects[0].fields.value("expected", "");
+        const bool near = std::string(c.check).find("~=") != std::string::npos;
+        EXPECT_EQ(expected.find(" within 0.5") != std::string::npos, near) << expected;
+    }
+}
+
 TEST_F(ChecksTest, AFailureStopsTheScriptUnlessToldToKeepGoing) {
     const char* script =
         "launch\nexpect-scene HelloWorld\nwait 5\nexpect-scene Loading_Screen\nshot late.png\n";

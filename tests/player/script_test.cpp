@@ -214,7 +214,22 @@ const BadCase kBad[] = {
     {"wait-log \"a\" 1 2", 1, "at most a timeout"},
     {"expect-log ~ \"\"", 1, "an empty pattern"},
     {"expect-log a b", 1, "expected only the text"},
-    {"expect a.png size == 1", 1, "no property 'size' (one of image, kind, class, x, y"},
+    {"expect a.png size == 1", 1, "no property 'size'; one of: image, kind, class, x, y"},
+    {"expect a.png scalex == 1", 1, "no property 'scalex'; did you mean 'scale_x'?"},
+    {"expect a.png x ~= 1", 1, "~= takes a tolerance after the value"},
+    {"expect a.png x == 1 0.5", 1, "only ~= takes a tolerance"},
+    {"expect a.png image ~= a 1", 1, "~= compares numbers and boxes, not image"},
+    {"expect a.png x ~= 1 -0.5", 1, "tolerance -0.5 is out of range"},
+    {"wiat 1", 1, "unknown command 'wiat'; did you mean 'wait'?"},
+    {"expect-cuont a.png 1", 1, "did you mean 'expect-count'?"},
+    {"goto HelloWorl", 1, "no screen class 'HelloWorl'; did you mean 'HelloWorld'?"},
+    {"goto spa", 1, "one of: Loading_Screen, HelloWorld, level_screen"},
+    {"wait-scene level-screen", 1, "did you mean 'level_screen'?"},
+    {"launch\nlaunch", 2, "already launched (line 1 launches it)"},
+    {"wait 1\nlaunch", 2, "already launched (line 1 launches it)"},
+    {"restart\nlaunch", 2, "already launched"},
+    {"tap \"a*.png\"[x]", 1, "[x] is not a match number"},
+    {"tap \"a*.png\"[2", 1, "followed by a space"},
     {"expect a.png x =~ 1", 1, "no compare operator '=~'"},
     {"expect a.png visible < true", 1, "only numbers are ordered"},
     {"expect a.png x ~ 1", 1, "~ is for image, kind and class"},
@@ -258,6 +273,10 @@ TEST(ScriptParse, NodeCommandsReadTheirSelectorsAndOptions) {
         {"wait-for tag=7 visible 0.1", CommandKind::WaitFor, Kind::Tag, "", 7, 0, false, false,
          0.1},
         {"expect-count \"Level-*.png\" 3", CommandKind::ExpectCount, Kind::Image, "Level-*.png"},
+        {"tap \"Level-*.png\"[2]", CommandKind::TapNode, Kind::Image, "Level-*.png", 0, 2},
+        {"wait-for \"Pimple Remover Penal.png\"[1] gone", CommandKind::WaitFor, Kind::Image,
+         "Pimple Remover Penal.png", 0, 1, false, true, kDefaultWaitTimeout},
+        {"tap \"Level-[12].png\"", CommandKind::TapNode, Kind::Image, "Level-[12].png"},
         {"expect x.png[4] opacity <= 128", CommandKind::Expect, Kind::Image, "x.png", 0, 4},
     };
     for (const auto& c : cases) {
@@ -381,6 +400,21 @@ TEST(ScriptWords, QuotesAndComments) {
         ASSERT_TRUE(splitWords(c.line, &words, &error)) << error;
         EXPECT_EQ(words, c.words);
     }
+}
+
+TEST(ScriptParse, NearComparesWithTheScriptsTolerance) {
+    const ParseResult r = parseScript(
+        "expect a.png x ~= 263 0.5\nexpect a.png box ~= \"1 2 3 4\" 2\nexpect a.png y == 1\n",
+        "t.txt");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    const auto& c = r.script.commands;
+    EXPECT_EQ(c[0].op, CompareOp::Near);
+    EXPECT_DOUBLE_EQ(c[0].expected.number, 263);
+    EXPECT_DOUBLE_EQ(c[0].tolerance, 0.5);
+    EXPECT_EQ(c[1].expected.type, ExpectedValue::Type::Box);
+    EXPECT_DOUBLE_EQ(c[1].tolerance, 2);
+    EXPECT_DOUBLE_EQ(c[2].tolerance, kExpectTolerance);
+    EXPECT_STREQ(compareOpWord(CompareOp::Near), "~=");
 }
 
 }  // namespace
