@@ -1,4 +1,4 @@
-#include "monkey.h"
+#include "player/monkey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include "player/scene_query.h"
 #include "player/script.h"
 
-namespace soak {
+namespace player::monkey {
 
 namespace fs = std::filesystem;
 
@@ -67,6 +67,14 @@ const std::vector<std::string>& unlockLures() {
         "down_panal_next_button.png", "rateus_button.png", "Level-3.png", "Language_",
     };
     return lures;
+}
+
+Weights soakWeights() {
+    Weights w;
+    w.travel = 1;
+    w.back = 2;
+    w.lure = 12;
+    return w;
 }
 
 const Area& areaNamed(const std::string& name) {
@@ -453,4 +461,4 @@ std::vector<std::string> shrink(std::vector<std::string> lines, const std::strin
     return lines;
 }
 
-}  // namespace soak
+}  // namespace player::monkey

@@ -13,7 +13,7 @@
 #include "engine/settings_store.h"
 #include "player/driver.h"
 
-namespace soak {
+namespace player::monkey {
 
 // Where the monkey plays: the screens it may go to (the first is where it starts and returns).
 struct Area {
@@ -36,6 +36,9 @@ struct Weights {
     int reward = 5, rewardThread = 5, wait = 8, travel = 3;
     int lure = 0;  // a tap on a shown node whose image is one of the monkey's lures
 };
+// Random play that stays on a screen long enough to reach its depths (open panels, second pages,
+// locked items and their rewards) and heads for the unlock paths now and then.
+Weights soakWeights();
 
 class Monkey {
 public:
@@ -115,4 +118,4 @@ std::vector<std::string> shrink(std::vector<std::string> lines, const std::strin
 
 std::string joinLines(const std::vector<std::string>& lines);
 
-}  // namespace soak
+}  // namespace player::monkey
