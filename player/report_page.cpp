@@ -389,4 +389,12 @@ bool writeJunit(const RunRecord& record, const std::string& path, std::string* e
     return writeTextFile(path, junitXml(record), "the JUnit result ", error);
 }
 
+std::string markupText(const std::string& text) {
+    return escape(text);
+}
+
+std::string fileUrl(const std::string& path) {
+    return urlPath(path);
+}
+
 }  // namespace player

@@ -34,4 +34,9 @@ bool writeReportPage(const std::string& outDir, const ReportPage& page, const Ru
 std::string junitXml(const RunRecord& record);
 bool writeJunit(const RunRecord& record, const std::string& path, std::string* error);
 
+// `text` escaped for HTML and XML text and attribute values, as the report and JUnit write it.
+std::string markupText(const std::string& text);
+// A relative URL for a file path, as the report links its files.
+std::string fileUrl(const std::string& path);
+
 }  // namespace player
