@@ -12,6 +12,7 @@
 #include "player/movie.h"
 #include "player/render.h"
 #include "player/report_page.h"
+#include "player/run_outputs.h"
 #include "player/runner.h"
 #include "player/script.h"
 #include "player/text_file.h"
@@ -135,7 +136,6 @@ constexpr OptionSpec kOptions[] = {
      OptionFor::Any, "FILE", "the trace (default DIR/trace.jsonl); '-' for standard output"},
     {"--store",
      [](const std::string& v, CommandLine* cl, std::string* e) {
-         cl->storeGiven = true;
          return setText(v, &cl->options.storePath, "--store", e);
      },
      OptionFor::Any, "FILE",
@@ -364,23 +364,17 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     if (!result.moviePath.empty()) {
         summary << "movie: " << result.moviePath << " (" << result.movieFrames << " frames)\n";
     }
-    if (cl.options.report) {
-        const std::string page = (fs::path(cl.options.outDir) / "report.html").string();
-        ReportPage report;
-        report.title = cl.scriptPath;
-        report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
-        if (!writeReportPage(cl.options.outDir, report, result.record, page, &error)) {
-            console.err << "vellumire: " << error << "\n";
-            return 2;
-        }
-        summary << "report: " << page << "\n";
+    ReportPage report;
+    report.title = cl.scriptPath;
+    report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
+    std::vector<std::string> written;
+    const bool reported = writeRunReports(cl.options, report, result.record, &written, &error);
+    for (const std::string& line : written) {
+        summary << line << "\n";
     }
-    if (!cl.options.junitPath.empty()) {
-        if (!writeJunit(result.record, cl.options.junitPath, &error)) {
-            console.err << "vellumire: " << error << "\n";
-            return 2;
-        }
-        summary << "JUnit result: " << cl.options.junitPath << "\n";
+    if (!reported) {
+        console.err << "vellumire: " << error << "\n";
+        return 2;
     }
     return result.exitCode;
 }
@@ -459,7 +453,7 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
         case Mode::Play:
             return runPlay(cl.options);
         case Mode::Tour:
-            return runDemoTour(cl.options, cl.storeGiven, console);
+            return runDemoTour(cl.options, console);
     }
     return 2;
 }

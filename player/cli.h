@@ -13,9 +13,8 @@ enum class Mode { Tour, Run, Play, Help, Version };
 struct CommandLine {
     Mode mode = Mode::Tour;
     Options options;
-    std::string scriptPath;   // run
-    bool storeGiven = false;  // --store was given
-    std::string help;         // Help: the help of one command; "" for the whole program's
+    std::string scriptPath;  // run
+    std::string help;        // Help: the help of one command; "" for the whole program's
 };
 
 // Smallest --scale (the largest is the renderer's kMaxScale).

@@ -116,7 +116,7 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(cl.options.keepGoing, c.options.keepGoing);
         EXPECT_EQ(cl.options.report, c.options.report);
         EXPECT_EQ(cl.options.junitPath, c.options.junitPath);
-        EXPECT_EQ(cl.storeGiven, c.storeGiven);
+        EXPECT_EQ(!cl.options.storePath.empty(), c.storeGiven);
     }
 }
 
