@@ -242,6 +242,19 @@ std::vector<std::string> Monkey::travel(player::Driver& d) {
 }
 
 std::vector<std::string> Monkey::step(player::Driver& d) {
+    const bool inputOff = !engine::Director::getInstance()->getEventDispatcher()->isEnabled();
+    std::vector<std::string> lines = act(d);
+    if (inputOff) {
+        for (std::string& line : lines) {
+            if (line.rfind("tap ", 0) == 0 || line.rfind("drag ", 0) == 0 || line == "back") {
+                line += " --force";
+            }
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> Monkey::act(player::Driver& d) {
     // Away from the area (the back key leaves an activity): mostly go back to it.
     const std::string now = d.sceneName();
     if (std::find(area_.screens.begin(), area_.screens.end(), now) == area_.screens.end() &&

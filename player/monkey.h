@@ -51,7 +51,8 @@ public:
     // The lines that set up a session before launch (seed, host answers and missing methods, a
     // store from an earlier build), applied to `driver` as a script would.
     std::vector<std::string> setUp(player::Driver& driver);
-    // One random action on the live game; returns its script lines.
+    // One random action on the live game; returns its script lines. A tap, drag or back key
+    // sent while the game's input is off is written with --force, as a script replays it.
     std::vector<std::string> step(player::Driver& driver);
 
     // The host's banner answers setUp() chooses from (1: no banner). Touches are moved by a fixed
@@ -61,6 +62,7 @@ public:
 private:
     template <typename T>
     T pick(T lo, T hi);
+    std::vector<std::string> act(player::Driver& d);
     std::vector<std::string> tapNode(player::Driver& d);
     std::vector<std::string> drag(player::Driver& d);
     std::vector<std::string> twoFingers(player::Driver& d);

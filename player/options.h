@@ -21,6 +21,10 @@ struct Options {
     bool report = false;
     // run: write a JUnit XML result here; "" for none.
     std::string junitPath;
+    // run: the folder of the pictures expect-shot compares with; "" for none. With
+    // updateBaseline the shots are written there instead of compared.
+    std::string baselineDir;
+    bool updateBaseline = false;
     // run, play: a movie of every frame (".mp4" or ".webm"); "" for none. The tour writes
     // DIR/tour.mp4 unless tourMovie is off.
     std::string moviePath;

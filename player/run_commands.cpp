@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "engine/random.h"
@@ -15,6 +17,8 @@
 #include "player/scene_query.h"
 #include "player/script_run.h"
 #include "player/selector.h"
+#include "player/shot_compare.h"
+#include "player/text_file.h"
 
 namespace player {
 
@@ -75,16 +79,39 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
             d.touchUp(static_cast<int>(c.count), c.from);
             return {};
         case CommandKind::Tap:
+            d.launch();
+            if (Outcome o = inputRefused(c, "the tap"); o.verdict == Verdict::Failed) {
+                return o;
+            }
             d.tap(c.from);
             return {};
         case CommandKind::TapNode:
             return tapNode(c);
         case CommandKind::Drag:
+            d.launch();
+            if (Outcome o = inputRefused(c, "the drag"); o.verdict == Verdict::Failed) {
+                return o;
+            }
             d.drag(c.from, c.to, static_cast<int>(c.count));
             return {};
+        case CommandKind::DragNode:
+            return dragNode(c);
+        case CommandKind::Rub:
+            return rub(c);
         case CommandKind::Back:
+            d.launch();
+            if (Outcome o = inputRefused(c, "the back key"); o.verdict == Verdict::Failed) {
+                return o;
+            }
             d.back();
             return {};
+        case CommandKind::WaitInput:
+            return waitUntil(
+                c,
+                [] { return engine::Director::getInstance()->getEventDispatcher()->isEnabled(); },
+                "the game's input on", [this] { return inputOffText(); });
+        case CommandKind::ExpectShot:
+            return expectShot(c);
         case CommandKind::Background:
             d.background();
             return {};
@@ -218,20 +245,45 @@ Outcome ScriptRun::waitUntil(const ScriptCommand& c, const std::function<bool()>
     }
 }
 
-Outcome ScriptRun::tapNode(const ScriptCommand& c) {
-    driver_->launch();
-    const std::vector<const engine::Node*> shown = onScreen(c);
-    const size_t n = c.selector.index > 0 ? static_cast<size_t>(c.selector.index) : 1;
-    const std::string expected = c.selector.index > 0 ? "match " + std::to_string(n) + " of " +
-                                                            c.selector.written + " on the screen"
-                                                      : c.selector.written + " on the screen";
+std::string ScriptRun::inputOffText() const {
+    if (engine::Director::getInstance()->getEventDispatcher()->isEnabled()) {
+        return "the game's input is on";
+    }
+    return "the game's input is off since frame " + std::to_string(watch_.inputChangedFrame()) +
+           " (t " + numberText(watch_.inputChangedTime()) + " s)";
+}
+
+Outcome ScriptRun::inputRefused(const ScriptCommand& c, const char* what) const {
+    if (c.force || engine::Director::getInstance()->getEventDispatcher()->isEnabled()) {
+        return {};
+    }
+    return failed(std::string(what) + " delivered to the game",
+                  inputOffText() +
+                      ": it takes no touch or key now (wait-input waits for it; --force sends it "
+                      "anyway)");
+}
+
+const engine::Node* ScriptRun::touchTarget(const Selector& selector, bool force, const char* verb,
+                                           Outcome* refused) const {
+    const std::string hint = std::string("(--force ") + verb + " anyway)";
+    const engine::Scene* scene = driver_->scene();
+    std::vector<const engine::Node*> shown =
+        scene != nullptr ? matchingNodes(*scene, selector) : std::vector<const engine::Node*>{};
+    std::erase_if(shown, [](const engine::Node* n) { return !isOnScreen(*n); });
+    const size_t n = selector.index > 0 ? static_cast<size_t>(selector.index) : 1;
+    const std::string expected = selector.index > 0 ? "match " + std::to_string(n) + " of " +
+                                                          selector.written + " on the screen"
+                                                    : selector.written + " on the screen";
     if (shown.size() < n) {
-        return failed(expected, whatMatches(c));
+        ScriptCommand probe;
+        probe.selector = selector;
+        *refused = failed(expected, whatMatches(probe));
+        return nullptr;
     }
     const engine::Node& target = *shown[n - 1];
     const engine::Vec2 point = boxCentre(target);
-    if (!c.force) {
-        const engine::Node* taker = touchTakerAt(*driver_->scene(), point);
+    if (!force) {
+        const engine::Node* taker = touchTakerAt(*scene, point);
         const auto within = [](const engine::Node* inner, const engine::Node* outer) {
             for (const engine::Node* p = inner; p != nullptr; p = p->getParent()) {
                 if (p == outer) {
@@ -241,17 +293,85 @@ Outcome ScriptRun::tapNode(const ScriptCommand& c) {
             return false;
         };
         if (taker != nullptr && !within(taker, &target) && !within(&target, taker)) {
-            return failed(describeNode(target) + " free to touch",
-                          "covered by " + describeNode(*taker) +
-                              ", which takes the touch first (--force taps anyway)");
+            *refused = failed(
+                describeNode(target) + " free to touch",
+                "covered by " + describeNode(*taker) + ", which takes the touch first " + hint);
+            return nullptr;
         }
         if (taker == nullptr && target.kind() == engine::NodeKind::MenuItem) {
-            return failed(describeNode(target) + " free to touch",
-                          "the button takes no touch now: it or its menu is switched off "
-                          "(--force taps anyway)");
+            *refused =
+                failed(describeNode(target) + " free to touch",
+                       "the button takes no touch now: it or its menu is switched off " + hint);
+            return nullptr;
         }
     }
-    driver_->tap(point);
+    return &target;
+}
+
+Outcome ScriptRun::tapNode(const ScriptCommand& c) {
+    driver_->launch();
+    Outcome refused;
+    const engine::Node* target = touchTarget(c.selector, c.force, "taps", &refused);
+    if (target == nullptr) {
+        return refused;
+    }
+    if (Outcome o = inputRefused(c, "the tap"); o.verdict == Verdict::Failed) {
+        return o;
+    }
+    driver_->tap(boxCentre(*target));
+    return {};
+}
+
+Outcome ScriptRun::dragNode(const ScriptCommand& c) {
+    driver_->launch();
+    Outcome refused;
+    const engine::Node* from = touchTarget(c.selector, c.force, "drags", &refused);
+    if (from == nullptr) {
+        return refused;
+    }
+    const engine::Vec2 start = boxCentre(*from);
+    engine::Vec2 end = c.to;
+    if (c.toNode) {
+        // The end needs no free touch: a drag ends over whatever lies there.
+        const engine::Node* to = touchTarget(c.toSelector, true, "drags", &refused);
+        if (to == nullptr) {
+            return refused;
+        }
+        end = boxCentre(*to);
+    }
+    if (Outcome o = inputRefused(c, "the drag"); o.verdict == Verdict::Failed) {
+        return o;
+    }
+    driver_->drag(start, end, static_cast<int>(c.count));
+    return {};
+}
+
+Outcome ScriptRun::rub(const ScriptCommand& c) {
+    driver_->launch();
+    Outcome refused;
+    const engine::Node* target = touchTarget(c.selector, c.force, "rubs", &refused);
+    if (target == nullptr) {
+        return refused;
+    }
+    if (Outcome o = inputRefused(c, "the rub"); o.verdict == Verdict::Failed) {
+        return o;
+    }
+    // Press at the centre, then small moves around it (a quarter of the box each way, corner to
+    // corner), a frame after each, and lift at the centre.
+    const engine::Vec2 centre = boxCentre(*target);
+    const engine::Rect box = screenBox(*target);
+    const auto dx = static_cast<float>(box.size.width * kRubReach);
+    const auto dy = static_cast<float>(box.size.height * kRubReach);
+    constexpr float kCorners[4][2] = {{-1, -1}, {1, 1}, {1, -1}, {-1, 1}};
+    driver_->touchDown(0, centre);
+    driver_->frames(1);
+    for (int64_t i = 0; i < c.count; ++i) {
+        const float* k = kCorners[i % 4];
+        driver_->touchMove(0, engine::Vec2(centre.x + k[0] * dx, centre.y + k[1] * dy));
+        driver_->frames(1);
+    }
+    driver_->touchUp(0, centre);
+    driver_->frames(1);
     return {};
 }
 
@@ -298,6 +418,57 @@ Outcome ScriptRun::shot(const ScriptCommand& c) {
     record.eventCount = earlierEvents_ + driver_->eventCount();
     result_.shots.push_back(std::move(record));
     return {};
+}
+
+Outcome ScriptRun::expectShot(const ScriptCommand& c) {
+    const std::string file = c.name + ".png";
+    const ShotTolerance tolerance{c.shotPixels, c.shotChannel};
+    const std::string expected =
+        "the shot " + file + " like its baseline" +
+        (c.shotPixels > 0 || c.shotChannel > 0 ? " within " + shotToleranceText(tolerance) : "");
+    if (options_.baselineDir.empty()) {
+        return failed(expected, "no baseline folder (--baseline DIR names it)");
+    }
+    ScriptCommand shotLine = c;
+    shotLine.name = file;
+    if (Outcome o = shot(shotLine); o.verdict == Verdict::Failed) {
+        return failed(expected, o.found);
+    }
+    const std::string taken = (fs::path(options_.outDir) / file).string();
+    const std::string baseline = (fs::path(options_.baselineDir) / file).string();
+    std::string error;
+    if (options_.updateBaseline) {
+        std::string bytes;
+        std::error_code ec;
+        fs::create_directories(options_.baselineDir, ec);
+        if (!readTextFile(taken, "the shot", &bytes, &error) ||
+            !writeTextFile(baseline, bytes, "the baseline ", &error)) {
+            return failed(expected, error);
+        }
+        return passed(expected, "the baseline " + baseline + " written (--update-baseline)");
+    }
+    std::error_code ec;
+    if (!fs::exists(baseline, ec)) {
+        return failed(expected, "no baseline " + baseline + " (--update-baseline writes it)");
+    }
+    const std::string diff = c.name + ".diff.png";
+    ShotComparison found;
+    if (!compareShotFiles(taken, baseline, tolerance, options_.outDir, diff, &found, &error)) {
+        return failed(expected, error);
+    }
+    std::string text = describeComparison(found, tolerance);
+    if (found.sameSize && found.changed > 0) {
+        driver_->record("shot", {{"file", diff}});
+        ShotRecord record;
+        record.file = diff;
+        record.t = driver_->time();
+        record.frame = driver_->frame();
+        record.scene = driver_->sceneName();
+        record.eventCount = earlierEvents_ + driver_->eventCount();
+        result_.shots.push_back(std::move(record));
+        text += "; the changed pixels in " + diff;
+    }
+    return verdict(found.holds, expected, text);
 }
 
 Outcome ScriptRun::dump(const ScriptCommand& c) {

@@ -1,9 +1,18 @@
 #include "player/run_watch.h"
 
+#include <algorithm>
+
 #include "player/node_property.h"
 #include "player/selector.h"
 
 namespace player {
+
+namespace {
+
+// How many distinct log lines a failed log check shows.
+constexpr size_t kRecentLogs = 5;
+
+}  // namespace
 
 Watch::Watch(const Script& script) {
     for (const ScriptCommand& c : script.commands) {
@@ -23,6 +32,13 @@ void Watch::see(const Event& e) {
     if (e.type == "log") {
         lastLog_ = e.text("text");
         anyLog_ = true;
+        const auto again = std::find(recentLogs_.begin(), recentLogs_.end(), lastLog_);
+        if (again != recentLogs_.end()) {
+            recentLogs_.erase(again);
+        } else if (recentLogs_.size() == kRecentLogs) {
+            recentLogs_.erase(recentLogs_.begin());
+        }
+        recentLogs_.push_back(lastLog_);
         if (const auto it = texts_.find(lastLog_); it != texts_.end()) {
             it->second = true;
         }
@@ -35,6 +51,9 @@ void Watch::see(const Event& e) {
         if (const auto it = sounds_.find(lastSound_); it != sounds_.end()) {
             it->second = true;
         }
+    } else if (e.type == "input") {
+        inputFrame_ = e.frame;
+        inputT_ = e.t;
     } else if (e.type == "host") {
         lastHost_ = e.text("method");
         const auto it = hostCalls_.find(lastHost_);
@@ -47,8 +66,18 @@ void Watch::see(const Event& e) {
 }
 
 std::string Watch::lastLog() const {
-    return anyLog_ ? "last log line " + inQuotes(lastLog_)
-                   : "no log line since the last log check that held";
+    if (!anyLog_) {
+        return "no log line since the last log check that held";
+    }
+    std::string out = "last log line " + inQuotes(lastLog_);
+    if (recentLogs_.size() > 1) {
+        out += " (the other lines before it, newest first:";
+        for (size_t i = recentLogs_.size() - 1; i-- > 0;) {
+            out += " " + inQuotes(recentLogs_[i]) + (i > 0 ? "," : "");
+        }
+        out += ")";
+    }
+    return out;
 }
 
 }  // namespace player

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "player/event.h"
 #include "player/script.h"
@@ -37,6 +38,7 @@ public:
             p.seen = false;
         }
         anyLog_ = false;
+        recentLogs_.clear();
     }
     // The last log line, for a failed check's message.
     std::string lastLog() const;
@@ -56,6 +58,10 @@ public:
                          : "no sound since the last sound check that held";
     }
 
+    // When the game's input switch last changed: frame and time (0 before any change).
+    uint64_t inputChangedFrame() const { return inputFrame_; }
+    double inputChangedTime() const { return inputT_; }
+
     int hostCalls(const std::string& method) const {
         const auto it = hostCalls_.find(method);
         return it == hostCalls_.end() ? 0 : it->second;
@@ -73,6 +79,10 @@ private:
     std::map<std::string, Pattern, std::less<>> patterns_;
     std::map<std::string, int, std::less<>> hostCalls_;
     std::string lastLog_, lastSound_, lastHost_;
+    // The last few distinct log lines, oldest first: a line said on every frame takes one place.
+    std::vector<std::string> recentLogs_;
+    uint64_t inputFrame_ = 0;
+    double inputT_ = 0;
     bool anyLog_ = false, anySound_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/screen.h"
 #include "player/names.h"
+#include "player/shot_compare.h"
 
 namespace player {
 
@@ -44,8 +45,14 @@ constexpr CommandSpec kCommands[] = {
     {"up", CommandKind::Up, 2, 3, LaunchRule::Launches, "up [ID] X Y"},
     {"tap", CommandKind::Tap, 1, 2, LaunchRule::Launches, "tap X Y, or tap SELECTOR [--force]"},
     {"tap-image", CommandKind::TapNode, 1, 2, LaunchRule::Launches, "tap-image NAME [N] [--force]"},
-    {"drag", CommandKind::Drag, 5, 5, LaunchRule::Launches, "drag X1 Y1 X2 Y2 STEPS"},
-    {"back", CommandKind::Back, 0, 0, LaunchRule::Launches, "back"},
+    {"drag", CommandKind::Drag, 2, 5, LaunchRule::Launches,
+     "drag X1 Y1 X2 Y2 STEPS, drag SELECTOR X Y [STEPS] or drag SELECTOR SELECTOR [STEPS], each "
+     "[--force]"},
+    {"rub", CommandKind::Rub, 1, 2, LaunchRule::Launches, "rub SELECTOR [N] [--force]"},
+    {"back", CommandKind::Back, 0, 0, LaunchRule::Launches, "back [--force]"},
+    {"wait-input", CommandKind::WaitInput, 0, 1, LaunchRule::Launches, "wait-input [TIMEOUT]"},
+    {"expect-shot", CommandKind::ExpectShot, 1, 2, LaunchRule::Anytime,
+     "expect-shot NAME [PIXELS[/CHANNEL]]"},
     {"background", CommandKind::Background, 0, 0, LaunchRule::Launches, "background"},
     {"foreground", CommandKind::Foreground, 0, 0, LaunchRule::Launches, "foreground"},
     {"reward", CommandKind::Reward, 0, 1, LaunchRule::Launches, "reward [thread]"},
@@ -311,6 +318,59 @@ bool parseBox(const std::string& word, double box[4], std::string* error) {
     return true;
 }
 
+bool isNumber(const std::string& word) {
+    double ignored = 0;
+    std::string notNumber;
+    return parseReal(word, -1e300, 1e300, "", &ignored, &notNumber);
+}
+
+// drag X1 Y1 X2 Y2 STEPS | drag SELECTOR X Y [STEPS] | drag SELECTOR SELECTOR [STEPS]
+bool parseDrag(const std::vector<std::string>& a, ScriptCommand* c, std::string* error) {
+    if (isNumber(a[0])) {
+        if (a.size() != 5) {
+            *error = "a drag between points is 'drag X1 Y1 X2 Y2 STEPS'";
+            return false;
+        }
+        return parsePoint(a[0], a[1], &c->from, error) && parsePoint(a[2], a[3], &c->to, error) &&
+               parseWhole(a[4], 1, kMaxFrames, "STEPS", &c->count, error);
+    }
+    c->kind = CommandKind::DragNode;
+    c->count = kDefaultDragSteps;
+    if (!parseSelectorWord(a[0], c, error)) {
+        return false;
+    }
+    size_t next = 2;
+    if (a.size() >= 3 && isNumber(a[1]) && isNumber(a[2])) {
+        if (!parsePoint(a[1], a[2], &c->to, error)) {
+            return false;
+        }
+        next = 3;
+    } else if (!isNumber(a[1])) {
+        c->toNode = true;
+        if (!parseSelector(a[1], &c->toSelector, error)) {
+            return false;
+        }
+    } else {
+        *error = "a drag from a node ends at a point 'X Y' or at a node SELECTOR";
+        return false;
+    }
+    if (a.size() > next + 1) {
+        *error = "expected at most STEPS after the end of the drag";
+        return false;
+    }
+    return a.size() <= next || parseWhole(a[next], 1, kMaxFrames, "STEPS", &c->count, error);
+}
+
+bool parseShotTolerance(const std::string& word, ScriptCommand* c, std::string* error) {
+    ShotTolerance t;
+    if (!player::parseShotTolerance(word, &t, error)) {
+        return false;
+    }
+    c->shotPixels = t.pixels;
+    c->shotChannel = t.channel;
+    return true;
+}
+
 // expect SELECTOR PROPERTY OP VALUE
 bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::string* error) {
     if (!parseSelectorWord(a[0], c, error)) {
@@ -435,10 +495,6 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
                 c->kind = CommandKind::TapNode;
                 return parseSelectorWord(a[0], c, error);
             }
-            if (c->force) {
-                *error = "--force is for a tap by selector";
-                return false;
-            }
             return parsePoint(a[0], a[1], &c->from, error);
         case CommandKind::TapNode:
             c->name = a[0];
@@ -503,9 +559,29 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             }
             return parseReal(a[1], 0, 1, "volume", &c->number, error);
         case CommandKind::Drag:
-            return parsePoint(a[0], a[1], &c->from, error) &&
-                   parsePoint(a[2], a[3], &c->to, error) &&
-                   parseWhole(a[4], 1, kMaxFrames, "STEPS", &c->count, error);
+            return parseDrag(a, c, error);
+        case CommandKind::Rub:
+            c->count = kDefaultRubMoves;
+            if (isNumber(a[0])) {
+                *error = "a number is no selector (usage: rub SELECTOR [N])";
+                return false;
+            }
+            return parseSelectorWord(a[0], c, error) &&
+                   (a.size() < 2 || parseWhole(a[1], 1, kMaxFrames, "N", &c->count, error));
+        case CommandKind::WaitInput:
+            c->timeout = kDefaultWaitTimeout;
+            return a.empty() || parseTimeout(a[0], &c->timeout, error);
+        case CommandKind::ExpectShot: {
+            c->name = a[0];
+            std::string why;
+            if (!isSafeOutputName(a[0] + ".png", ".png", &why) ||
+                a[0].find('.') != std::string::npos) {
+                *error = "bad shot name '" + a[0] + "': " +
+                         (why.empty() ? "a name without an extension (NAME.png is written)" : why);
+                return false;
+            }
+            return a.size() < 2 || parseShotTolerance(a[1], c, error);
+        }
         case CommandKind::Reward:
             c->flag = a.size() == 1;
             if (c->flag && a[0] != "thread") {
@@ -537,6 +613,8 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             }
             return true;
         }
+        case CommandKind::DragNode:
+            return true;  // made from a drag
         case CommandKind::Launch:
         case CommandKind::Restart:
         case CommandKind::Back:
@@ -587,6 +665,8 @@ bool isCheck(CommandKind kind) {
         case CommandKind::ExpectHost:
         case CommandKind::ExpectSound:
         case CommandKind::ExpectVolume:
+        case CommandKind::WaitInput:
+        case CommandKind::ExpectShot:
             return true;
         default:
             return false;
@@ -747,7 +827,9 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
         }
         std::vector<std::string> args(words.begin() + 1, words.end());
         ScriptCommand command;
-        if (spec->kind == CommandKind::Tap || spec->kind == CommandKind::TapNode) {
+        if (spec->kind == CommandKind::Tap || spec->kind == CommandKind::TapNode ||
+            spec->kind == CommandKind::Drag || spec->kind == CommandKind::Rub ||
+            spec->kind == CommandKind::Back) {
             const auto force = std::find(args.begin(), args.end(), kForce);
             if (force != args.end()) {
                 command.force = true;

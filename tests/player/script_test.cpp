@@ -206,7 +206,18 @@ const BadCase kBad[] = {
     {"tap \"tag=x\"", 1, "tag 'x' is not a whole number"},
     {"tap text=\"x", 1, "unterminated quote"},
     {"tap text=", 1, "names nothing"},
-    {"tap 1 2 --force", 1, "--force is for a tap by selector"},
+    {"drag a.png 1", 1, "ends at a point 'X Y' or at a node SELECTOR"},
+    {"drag 1 2 3 4", 1, "'drag X1 Y1 X2 Y2 STEPS'"},
+    {"drag a.png 1 2 3 4", 1, "at most STEPS"},
+    {"drag a.png b.png 0", 1, "STEPS 0 is out of range"},
+    {"rub a.png 0", 1, "N 0 is out of range"},
+    {"rub 1 2", 1, "a number is no selector"},
+    {"wait-input 0", 1, "timeout 0 is out of range"},
+    {"wait-input soon", 1, "'soon' is not a number"},
+    {"expect-shot menu.png", 1, "a name without an extension"},
+    {"expect-shot ../menu", 1, "'..'"},
+    {"expect-shot menu 4/300", 1, "is not PIXELS or PIXELS/CHANNEL"},
+    {"back now", 1, "wrong number of words"},
     {"wait-for a.png soon", 1, "expected 'visible', 'gone' or a timeout, not 'soon'"},
     {"wait-for a.png 0", 1, "timeout 0 is out of range (above 0 to 3600)"},
     {"wait-for a.png gone 4000", 1, "out of range (0 to 3600)"},
@@ -415,6 +426,52 @@ TEST(ScriptParse, NearComparesWithTheScriptsTolerance) {
     EXPECT_DOUBLE_EQ(c[1].tolerance, 2);
     EXPECT_DOUBLE_EQ(c[2].tolerance, kExpectTolerance);
     EXPECT_STREQ(compareOpWord(CompareOp::Near), "~=");
+}
+
+TEST(ScriptParse, DragsRubsAndWaitsForInputReadTheirWords) {
+    const ParseResult r = parseScript(
+        "drag Soap-use.png 380 580 160\ndrag \"Top 4_Penal.png\" Top-Use.png[2]\n"
+        "drag tag=5 1 2 --force\nrub Soap-use.png 30\nrub text=\"a b\" --force\n"
+        "wait-input\nwait-input 2.5\nexpect-shot menu 40/8\nexpect-shot menu\ntap 1 2 --force\n"
+        "back --force\ndrag 1 2 3 4 5 --force\n",
+        "t.txt");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 12u);
+    EXPECT_EQ(c[0].kind, CommandKind::DragNode);
+    EXPECT_EQ(c[0].selector.pattern, "Soap-use.png");
+    EXPECT_FALSE(c[0].toNode);
+    EXPECT_FLOAT_EQ(c[0].to.x, 380);
+    EXPECT_FLOAT_EQ(c[0].to.y, 580);
+    EXPECT_EQ(c[0].count, 160);
+    EXPECT_TRUE(c[1].toNode);
+    EXPECT_EQ(c[1].selector.pattern, "Top 4_Penal.png");
+    EXPECT_EQ(c[1].toSelector.pattern, "Top-Use.png");
+    EXPECT_EQ(c[1].toSelector.index, 2);
+    EXPECT_EQ(c[1].count, kDefaultDragSteps);
+    EXPECT_EQ(c[2].selector.kind, Selector::Kind::Tag);
+    EXPECT_TRUE(c[2].force);
+    EXPECT_EQ(c[2].count, kDefaultDragSteps);
+    EXPECT_EQ(c[3].kind, CommandKind::Rub);
+    EXPECT_EQ(c[3].count, 30);
+    EXPECT_FALSE(c[3].force);
+    EXPECT_EQ(c[4].count, kDefaultRubMoves);
+    EXPECT_TRUE(c[4].force);
+    EXPECT_EQ(c[5].kind, CommandKind::WaitInput);
+    EXPECT_DOUBLE_EQ(c[5].timeout, kDefaultWaitTimeout);
+    EXPECT_DOUBLE_EQ(c[6].timeout, 2.5);
+    EXPECT_EQ(c[7].kind, CommandKind::ExpectShot);
+    EXPECT_EQ(c[7].name, "menu");
+    EXPECT_EQ(c[7].shotPixels, 40);
+    EXPECT_EQ(c[7].shotChannel, 8);
+    EXPECT_EQ(c[8].shotPixels, 0);
+    EXPECT_EQ(c[9].kind, CommandKind::Tap);
+    EXPECT_TRUE(c[9].force);
+    EXPECT_TRUE(c[10].force);
+    EXPECT_EQ(c[11].kind, CommandKind::Drag);
+    EXPECT_TRUE(c[11].force);
+    EXPECT_TRUE(isCheck(CommandKind::WaitInput));
+    EXPECT_TRUE(isCheck(CommandKind::ExpectShot));
 }
 
 }  // namespace
