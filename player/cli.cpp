@@ -9,12 +9,19 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/layer.h"
+#include "player/catalog.h"
+#include "player/monkey_session.h"
 #include "player/movie.h"
+#include "player/names.h"
+#include "player/node_list.h"
+#include "player/number_text.h"
 #include "player/render.h"
 #include "player/report_page.h"
 #include "player/run_outputs.h"
 #include "player/runner.h"
 #include "player/script.h"
+#include "player/suite.h"
 #include "player/text_file.h"
 #include "player/tour_runner.h"
 #include "player/window.h"
@@ -28,6 +35,9 @@ namespace player {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The most scripts a suite runs at once.
+constexpr int kMaxJobs = 64;
 
 using Setter = bool (*)(const std::string& value, CommandLine* cl, std::string* error);
 
@@ -111,8 +121,48 @@ bool setExitAfterFrames(const std::string& value, CommandLine* cl, std::string* 
     return true;
 }
 
-// Which command an option belongs to.
-enum class OptionFor { Any, Run, Play, RunOrPlay };
+bool setJobs(const std::string& value, CommandLine* cl, std::string* error) {
+    int v = 0;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, v);
+    if (value.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMaxJobs) {
+        *error = "-j takes a whole number of scripts at once, 1 to " + std::to_string(kMaxJobs) +
+                 ", not '" + value + "'";
+        return false;
+    }
+    cl->jobs = v;
+    return true;
+}
+
+bool setListAt(const std::string& value, CommandLine* cl, std::string* error) {
+    int64_t v = 0;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, v);
+    if (value.empty() || ec != std::errc() || ptr != end || v < 1) {
+        *error = "--at takes a line number of the script (1 or more), not '" + value + "'";
+        return false;
+    }
+    cl->listAt = v;
+    return true;
+}
+
+bool setMonkeySeconds(const std::string& value, CommandLine* cl, std::string* error) {
+    double v = 0;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, v);
+    if (value.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) || v <= 0 ||
+        v > kMaxWaitSeconds * 24) {
+        *error = "--seconds takes the seconds of play, above 0 to " +
+                 std::to_string(static_cast<int>(kMaxWaitSeconds * 24)) + ", not '" + value + "'";
+        return false;
+    }
+    cl->monkeySeconds = v;
+    return true;
+}
+
+// Which command an option belongs to. Any: every command (and the demo tour); Tour: the demo
+// tour alone.
+enum class OptionFor { Any, Run, Play, RunOrPlay, List, Monkey, Tour };
 
 struct OptionSpec {
     const char* name;
@@ -166,7 +216,7 @@ constexpr OptionSpec kOptions[] = {
          cl->options.tourMovie = false;
          return true;
      },
-     OptionFor::Any, nullptr, "the demo tour without its movie (DIR/tour.mp4)"},
+     OptionFor::Tour, nullptr, "the demo tour without its movie (DIR/tour.mp4)"},
     {"--keep-going",
      [](const std::string&, CommandLine* cl, std::string*) {
          cl->options.keepGoing = true;
@@ -184,6 +234,32 @@ constexpr OptionSpec kOptions[] = {
          return setText(v, &cl->options.junitPath, "--junit", e);
      },
      OptionFor::Run, "FILE", "write a JUnit XML result"},
+    {"--jobs", setJobs, OptionFor::Run, "N", "a suite: run N scripts at once (-j N)"},
+    {"--baseline",
+     [](const std::string& v, CommandLine* cl, std::string* e) {
+         return setText(v, &cl->options.baselineDir, "--baseline", e);
+     },
+     OptionFor::Run, "DIR", "the pictures expect-shot compares with (DIR/NAME.png)"},
+    {"--update-baseline",
+     [](const std::string&, CommandLine* cl, std::string*) {
+         cl->options.updateBaseline = true;
+         return true;
+     },
+     OptionFor::Run, nullptr, "write each expect-shot's picture into the baseline folder"},
+    {"--at", setListAt, OptionFor::List, "LINE",
+     "list nodes: the nodes after the script's line LINE (default: its end)"},
+    {"--seconds", setMonkeySeconds, OptionFor::Monkey, "S",
+     "seconds of play on the game's clock (default 60)"},
+    {"--screen",
+     [](const std::string& v, CommandLine* cl, std::string* e) {
+         return setText(v, &cl->monkeyScreen, "--screen", e);
+     },
+     OptionFor::Monkey, "CLASS", "stay on this screen class (default: the front screens)"},
+    {"--replay",
+     [](const std::string& v, CommandLine* cl, std::string* e) {
+         return setText(v, &cl->monkeyReplay, "--replay", e);
+     },
+     OptionFor::Monkey, "FILE", "replay a script with the monkey's rules checked every frame"},
 };
 
 const OptionSpec* findOption(const std::string& name) {
@@ -201,6 +277,12 @@ const char* onlyFor(OptionFor only) {
             return "'vellumire play'";
         case OptionFor::RunOrPlay:
             return "'vellumire run' and 'vellumire play'";
+        case OptionFor::List:
+            return "'vellumire list nodes'";
+        case OptionFor::Monkey:
+            return "'vellumire monkey'";
+        case OptionFor::Tour:
+            return "the demo tour ('vellumire' without a command)";
         default:
             return "'vellumire run'";
     }
@@ -223,6 +305,24 @@ std::string extraWords(const std::string& word, bool subcommand) {
 
 }  // namespace
 
+const std::vector<std::string>& listTopics() {
+    static const std::vector<std::string> topics{"screens", "nodes",  "host",
+                                                 "keys",    "sounds", "images"};
+    return topics;
+}
+
+namespace {
+
+std::string joinedTopics() {
+    std::string out;
+    for (const std::string& t : listTopics()) {
+        out += (out.empty() ? "" : ", ") + t;
+    }
+    return out;
+}
+
+}  // namespace
+
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
     CommandLine cl;
     CLI::App app{"The Vellumire desktop player: the demo tour, scripts and a play window.",
@@ -232,19 +332,29 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     app.fallthrough();
     app.require_subcommand(0, 1);
     app.footer("Script commands, the trace and the report: docs/player.md");
-    CLI::App* run = app.add_subcommand("run", "run a script headless");
+    CLI::App* run = app.add_subcommand(
+        "run", "run a script headless; several scripts (files or folders of *.txt) are a suite");
     CLI::App* play = app.add_subcommand("play", "open a window and play with the mouse");
-    for (CLI::App* sub : {run, play}) {
+    CLI::App* list = app.add_subcommand(
+        "list", "list the names a script can use: screens, nodes, host, keys, sounds, images");
+    CLI::App* monkey = app.add_subcommand(
+        "monkey",
+        "random play with the game's rules checked every frame; a broken rule is "
+        "shrunk to a short script");
+    for (CLI::App* sub : {run, play, list, monkey}) {
         sub->set_help_flag("-h,--help", "this help");
         sub->footer(
-            "Options of every command: --out, --trace, --store, --assets, --seed, "
-            "--scale (vellumire --help)");
+            "Script commands, the trace and the report: docs/player.md; how each screen "
+            "is played: docs/activities.md");
     }
-    run->add_option("SCRIPT", cl.scriptPath,
-                    "the script file (run -- SCRIPT for a name "
-                    "starting with -)")
+    run->add_option("SCRIPT", cl.scriptPaths,
+                    "script files or folders (run -- SCRIPT for a name starting with -)")
         ->required()
         ->type_name("");
+    list->add_option("WHAT", cl.listWhat, "screens, nodes, host, keys, sounds or images")
+        ->required()
+        ->type_name("");
+    list->add_option("SCRIPT", cl.scriptPath, "list nodes: the script to run first")->type_name("");
     // Each option's value goes through its setter, which checks it and says what is wrong.
     std::string setError;
     for (const OptionSpec& spec : kOptions) {
@@ -255,7 +365,17 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         if (spec.only == OptionFor::Play || spec.only == OptionFor::RunOrPlay) {
             owners.push_back(play);
         }
+        if (spec.only == OptionFor::List) {
+            owners.push_back(list);
+        }
+        if (spec.only == OptionFor::Monkey) {
+            owners.push_back(monkey);
+        }
+        // The options of every command are each command's too, so its help lists them all.
         if (spec.only == OptionFor::Any) {
+            owners.insert(owners.end(), {&app, run, play, list, monkey});
+        }
+        if (spec.only == OptionFor::Tour) {
             owners.push_back(&app);
         }
         const auto set = [&cl, &setError, &spec](const std::string& value) {
@@ -270,7 +390,9 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
                         spec.name, [set] { set(""); }, spec.help)
                     ->disable_flag_override();
             } else {
-                owner->add_option_function<std::string>(spec.name, set, spec.help)
+                const std::string names =
+                    std::string(spec.name) == "--jobs" ? "-j,--jobs" : std::string(spec.name);
+                owner->add_option_function<std::string>(names, set, spec.help)
                     ->type_name(spec.value);
             }
         }
@@ -281,7 +403,11 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         app.parse(words);
     } catch (const CLI::CallForHelp&) {
         out->mode = Mode::Help;
-        out->help = run->parsed() ? run->help() : play->parsed() ? play->help() : "";
+        out->help = run->parsed()      ? run->help()
+                    : play->parsed()   ? play->help()
+                    : list->parsed()   ? list->help()
+                    : monkey->parsed() ? monkey->help()
+                                       : "";
         return true;
     } catch (const CLI::CallForVersion&) {
         out->mode = Mode::Version;
@@ -295,10 +421,12 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         const std::string word = option != extras.end() ? *option
                                  : extras.empty()       ? std::string("?")
                                                         : extras.back();
-        *error = extraWords(word, run->parsed() || play->parsed());
+        *error =
+            extraWords(word, run->parsed() || play->parsed() || list->parsed() || monkey->parsed());
         return false;
     } catch (const CLI::RequiredError&) {
-        *error = "'run' needs a script file";
+        *error = list->parsed() ? "'list' needs what to list: " + joinedTopics()
+                                : std::string("'run' needs a script file");
         return false;
     } catch (const CLI::ArgumentMismatch& e) {
         // The message starts with the option's name, with or without its dashes.
@@ -321,10 +449,31 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         *error = e.what();
         return false;
     }
-    cl.mode = run->parsed() ? Mode::Run : play->parsed() ? Mode::Play : Mode::Tour;
+    cl.mode = run->parsed()      ? Mode::Run
+              : play->parsed()   ? Mode::Play
+              : list->parsed()   ? Mode::List
+              : monkey->parsed() ? Mode::Monkey
+                                 : Mode::Tour;
     if (cl.mode != Mode::Tour && !cl.options.tourMovie) {
         *error = "--no-movie is only for the demo tour ('vellumire' without a command)";
         return false;
+    }
+    if (cl.mode == Mode::Run) {
+        cl.scriptPath = cl.scriptPaths.front();
+    }
+    if (cl.mode == Mode::List) {
+        const auto& topics = listTopics();
+        if (std::find(topics.begin(), topics.end(), cl.listWhat) == topics.end()) {
+            *error = "cannot list '" + cl.listWhat + "'" + suggestionText(cl.listWhat, topics);
+            return false;
+        }
+        if ((cl.listWhat == "nodes") != !cl.scriptPath.empty()) {
+            *error = cl.listWhat == "nodes"
+                         ? "'list nodes' needs a script: the nodes on the screen at its end (or "
+                           "after --at LINE)"
+                         : "'list " + cl.listWhat + "' takes no script";
+            return false;
+        }
     }
     *out = std::move(cl);
     return true;
@@ -345,6 +494,15 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
             console.err << printable(e) << "\n";
         }
         return 2;
+    }
+    if (cl.options.baselineDir.empty()) {
+        for (const ScriptCommand& c : parsed.script.commands) {
+            if (c.kind == CommandKind::ExpectShot) {
+                console.err << printable(cl.scriptPath) << ":" << c.line
+                            << ": expect-shot needs a baseline folder: --baseline DIR\n";
+                return 2;
+            }
+        }
     }
     RunHooks hooks;
     hooks.messages = &console.err;
@@ -367,6 +525,11 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     ReportPage report;
     report.title = cl.scriptPath;
     report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
+    if (!result.moviePath.empty()) {
+        std::error_code ec;
+        report.media.push_back({ReportMedia::Kind::Video,
+                                fs::absolute(result.moviePath, ec).string(), "the run's movie"});
+    }
     std::vector<std::string> written;
     const bool reported = writeRunReports(cl.options, report, result.record, &written, &error);
     for (const std::string& line : written) {
@@ -379,6 +542,171 @@ int runScriptFile(const CommandLine& cl, const Console& console) {
     return result.exitCode;
 }
 
+// The program itself, for the processes of a suite.
+std::string selfProgram() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("vellumire") : self.string();
+}
+
+int runSuiteOf(const CommandLine& cl, const Console& console) {
+    const Options& o = cl.options;
+    // Each script runs on a fresh settings file and trace of its own.
+    if (!o.storePath.empty() || !o.tracePath.empty()) {
+        console.err << "vellumire: a suite runs each script on its own settings file and trace "
+                       "(in DIR/SCRIPT/): --store and --trace are for one script\n";
+        return 2;
+    }
+    SuiteOptions suite;
+    std::string error;
+    if (!expandSuiteScripts(cl.scriptPaths, &suite.scripts, &error)) {
+        console.err << "vellumire: " << printable(error) << "\n";
+        return 2;
+    }
+    suite.program = selfProgram();
+    suite.jobs = cl.jobs > 0 ? cl.jobs : 1;
+    suite.outDir = o.outDir;
+    suite.report = o.report;
+    suite.junitPath = o.junitPath;
+    suite.movie = !o.moviePath.empty();
+    std::vector<std::string>& a = suite.args;
+    a.insert(a.end(), {"--seed", std::to_string(o.seed), "--scale", numberText(o.scale),
+                       "--movie-fps", std::to_string(o.movieFps)});
+    if (o.movieScale > 0) {
+        a.insert(a.end(), {"--movie-scale", numberText(o.movieScale)});
+    }
+    if (!o.assetsDir.empty()) {
+        a.insert(a.end(), {"--assets", fs::absolute(o.assetsDir).string()});
+    }
+    if (o.keepGoing) {
+        a.emplace_back("--keep-going");
+    }
+    if (!o.baselineDir.empty()) {
+        a.insert(a.end(), {"--baseline", fs::absolute(o.baselineDir).string()});
+    }
+    if (o.updateBaseline) {
+        a.emplace_back("--update-baseline");
+    }
+    return runSuite(suite, console.out, console.err);
+}
+
+int runList(const CommandLine& cl, const Console& console) {
+    const auto print = [&console](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            console.out << line << "\n";
+        }
+        return 0;
+    };
+    if (cl.listWhat == "screens") {
+        return print(screenClassNames());
+    }
+    if (cl.listWhat == "host") {
+        return print(hostMethodLines());
+    }
+    if (cl.listWhat == "keys") {
+        return print(savedKeyNames());
+    }
+    if (cl.listWhat == "sounds") {
+        return print(soundNames());
+    }
+    if (cl.listWhat == "images") {
+        return print(imageNames());
+    }
+    // nodes: run the script (up to --at LINE), then list what is on the screen.
+    std::string text, error;
+    if (!readTextFile(cl.scriptPath, "the script ", &text, &error)) {
+        console.err << "vellumire: " << printable(error) << "\n";
+        return 2;
+    }
+    ParseResult parsed = parseScript(text, cl.scriptPath);
+    if (!parsed.ok()) {
+        for (const std::string& e : parsed.errors) {
+            console.err << printable(e) << "\n";
+        }
+        return 2;
+    }
+    if (cl.listAt > 0) {
+        std::erase_if(parsed.script.commands,
+                      [&cl](const ScriptCommand& c) { return c.line > cl.listAt; });
+    }
+    Options options = cl.options;
+    options.report = false;
+    options.junitPath.clear();
+    options.moviePath.clear();
+    std::ostringstream messages;
+    RunHooks hooks;
+    hooks.messages = &messages;
+    std::string listing, scene;
+    hooks.end = [&listing, &scene](Driver& d) {
+        scene = d.sceneName();
+        listing = d.scene() != nullptr ? nodeListingText(listNodes(*d.scene())) : "";
+    };
+    const RunResult result = runScript(parsed.script, options, hooks);
+    if (result.exitCode == 2) {
+        console.err << "vellumire: " << printable(result.error) << "\n";
+        return 2;
+    }
+    console.err << messages.str();
+    console.out << "# scene " << scene << ", after "
+                << (cl.listAt > 0 ? "line " + std::to_string(cl.listAt) : std::string("the script"))
+                << (result.exitCode != 0 ? " (it stopped at a failure)" : "")
+                << "; [N] counts the matches on the screen\n";
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        console.out << printable(line) << "\n";
+    }
+    return result.exitCode;
+}
+
+int runMonkeyMode(const CommandLine& cl, const Console& console) {
+    if (!cl.monkeyReplay.empty()) {
+        std::string error;
+        const std::string broken =
+            replayMonkeyScript(cl.monkeyReplay, cl.options.outDir, {}, &error);
+        if (!error.empty()) {
+            console.err << "vellumire: " << printable(error) << "\n";
+            return 2;
+        }
+        if (!broken.empty()) {
+            console.out << printable(cl.monkeyReplay) << ": breaks a rule at " << printable(broken)
+                        << "\n";
+            return 1;
+        }
+        console.out << printable(cl.monkeyReplay) << ": every frame kept the rules\n";
+        return 0;
+    }
+    MonkeyOptions m;
+    m.seed = cl.options.seed;
+    m.seconds = cl.monkeySeconds;
+    m.screen = cl.monkeyScreen;
+    m.outDir = cl.options.outDir;
+    const MonkeyResult r = runMonkey(m);
+    if (r.exitCode == 2) {
+        console.err << "vellumire: " << printable(r.error) << "\n";
+        return 2;
+    }
+    console.out << "monkey: seed " << m.seed << ", " << numberText(r.played) << " s on "
+                << (m.screen.empty() ? std::string("the front screens") : m.screen) << ", "
+                << r.frames << " frames, at most " << r.maxNodes
+                << " nodes; session: " << printable(r.sessionPath) << "\n";
+    if (r.exitCode == 0) {
+        console.out << "monkey: every frame kept the rules\n";
+        return 0;
+    }
+    console.out << "monkey: a rule broke at " << printable(r.failure) << "\n";
+    if (!r.shrunkPath.empty()) {
+        console.out << "monkey: "
+                    << (r.replayBroke ? "a shortest script that breaks it ("
+                                      : "its replay did not break it; the session (")
+                    << r.shrunk.size() << " lines): " << printable(r.shrunkPath)
+                    << "\n  replay it: vellumire monkey --replay " << printable(r.shrunkPath)
+                    << "\n";
+    } else if (!r.error.empty()) {
+        console.err << "vellumire: " << printable(r.error) << "\n";
+    }
+    return 1;
+}
+
 }  // namespace
 
 std::string versionText() {
@@ -389,7 +717,20 @@ std::string helpText() {
     return R"(usage:
   vellumire                     run the built-in demo tour headless; writes ./vellumire-out/
   vellumire run SCRIPT [opts]   run a script headless (run -- SCRIPT for a name starting with -)
+  vellumire run A B DIR... [-j N] [opts]
+                                a suite: each script in a process of its own, N at once, into
+                                DIR/index.html (--report) and one JUnit result (--junit)
   vellumire play [opts]         open a window and play with the mouse (needs a display)
+  vellumire list screens|host|keys|sounds|images
+                                the names a script can use
+  vellumire list nodes SCRIPT [--at LINE]
+                                the nodes on the screen after the script (or its line LINE),
+                                each with a selector to paste
+  vellumire monkey [--seed N] [--seconds S] [--screen CLASS]
+                                random play with the game's rules checked every frame; a broken
+                                rule is shrunk to DIR/monkey-shrunk.txt
+  vellumire monkey --replay FILE   a script replayed with those rules checked
+  vellumire COMMAND --help      the options of one command
   vellumire --help | --version
 options:
   --out DIR        where traces, dumps and shots go (default ./vellumire-out)
@@ -401,6 +742,9 @@ options:
   --keep-going     run only: go on after a failed check or wait
   --report         run only: write DIR/report.html
   --junit FILE     run only: write a JUnit XML result
+  -j N, --jobs N   run only: a suite runs N scripts at once
+  --baseline DIR   run only: the pictures expect-shot compares with
+  --update-baseline   run only: expect-shot writes its picture into the baseline folder
   --record FILE    play only: write what is played as a script, command by command
   --exit-after-frames N   play only: close the window by itself after N frames
   --movie FILE     run and play: a movie of every frame, FILE.mp4 (H.264) or FILE.webm (VP9),
@@ -414,21 +758,26 @@ engine points of the 768 x 1024 design space, origin bottom left):
   host METHOD SIG present|absent | host METHOD SIG answer V       before launch
   launch | restart | goto CLASS | wait SECONDS | frames N
   down [ID] X Y | move [ID] X Y | up [ID] X Y | tap X Y | drag X1 Y1 X2 Y2 STEPS
-  tap SELECTOR [--force] | tap-image NAME [N] [--force]
-  back | background | foreground | reward [thread]
+  tap SELECTOR | tap-image NAME [N] | drag SELECTOR X Y [STEPS] | drag SELECTOR SELECTOR [STEPS]
+  rub SELECTOR [N] | back          each [--force]; refused while the game's input is off
+  wait-input [TIMEOUT] | background | foreground | reward [thread]
   shot FILE.png | dump FILE.json                                   inside DIR
   wait-for SELECTOR [visible|gone] [TIMEOUT] | wait-scene CLASS [TIMEOUT]
   wait-log [~] "TEXT" [TIMEOUT]                                    TIMEOUT: seconds, default 10
-  expect SELECTOR PROPERTY OP VALUE | expect-count SELECTOR N
+  expect SELECTOR PROPERTY OP VALUE | expect SELECTOR PROPERTY ~= VALUE TOLERANCE
+  expect-count SELECTOR N | expect-shot NAME [PIXELS[/CHANNEL]]
   expect-host METHOD [N] | expect-sound FILE | expect-volume music|effects VALUE
   expect-scene NAME | expect-log [~] "TEXT" | expect-key KEY VALUE
-selectors: IMAGE or "GLOB*.png", CLASS or class=GLOB, tag=N, text="TEXT", each with [N]
+selectors: IMAGE or "GLOB*.png" ('*', '?', [12], [a-c], [!x]), CLASS or class=GLOB, tag=N,
+text="TEXT", each with [N] (also after a quoted word: "Level-*.png"[2])
 A failed check or wait stops the script (unless --keep-going); so does a tap whose node is not
-on the screen or is covered by a button that takes the touch first, and a shot or dump that
-cannot be written. See docs/player.md.
+on the screen or is covered by a button that takes the touch first, a touch or key while the
+game's input is off, and a shot or dump that cannot be written. See docs/player.md and, for
+each screen and activity, docs/activities.md.
 exit status:
-  0  the script ran to its end and every check held
-  1  a check, a wait or a command failed (the messages and the trace say which)
+  0  the script (every script of a suite) ran to its end and every check held
+  1  a check, a wait or a command failed (the messages and the trace say which); the monkey
+     found a broken rule
   2  a bad command line or a bad script (nothing runs), or the output could not be written
 )";
 }
@@ -448,8 +797,16 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
         case Mode::Version:
             console.out << versionText();
             return 0;
-        case Mode::Run:
-            return runScriptFile(cl, console);
+        case Mode::Run: {
+            std::error_code ec;
+            const bool suite = cl.scriptPaths.size() > 1 || cl.jobs > 0 ||
+                               fs::is_directory(cl.scriptPaths.front(), ec);
+            return suite ? runSuiteOf(cl, console) : runScriptFile(cl, console);
+        }
+        case Mode::List:
+            return runList(cl, console);
+        case Mode::Monkey:
+            return runMonkeyMode(cl, console);
         case Mode::Play:
             return runPlay(cl.options);
         case Mode::Tour:

@@ -8,14 +8,24 @@
 
 namespace player {
 
-enum class Mode { Tour, Run, Play, Help, Version };
+enum class Mode { Tour, Run, Play, List, Monkey, Help, Version };
 
 struct CommandLine {
     Mode mode = Mode::Tour;
     Options options;
-    std::string scriptPath;  // run
-    std::string help;        // Help: the help of one command; "" for the whole program's
+    std::string scriptPath;                // run: the first script (the only one but in a suite)
+    std::vector<std::string> scriptPaths;  // run: every script file or folder, as given
+    int jobs = 0;                          // run -j N: scripts at once (0: not given)
+    std::string listWhat;                  // list: screens, nodes, host, keys, sounds or images
+    int64_t listAt = 0;                    // list nodes --at LINE; 0 for the script's end
+    double monkeySeconds = 60;             // monkey --seconds
+    std::string monkeyScreen;              // monkey --screen
+    std::string monkeyReplay;              // monkey --replay FILE
+    std::string help;  // Help: the help of one command; "" for the whole program's
 };
+
+// What `vellumire list` lists.
+const std::vector<std::string>& listTopics();
 
 // Smallest --scale (the largest is the renderer's kMaxScale).
 inline constexpr double kMinCliScale = 0.05;

@@ -38,9 +38,9 @@ int nameDistance(std::string_view a, std::string_view b) {
 
 std::vector<std::string> nearestNames(std::string_view word,
                                       const std::vector<std::string>& known) {
-    // A slip: a third of the word's letters at most (at least one, at most four), or the same
-    // name in other letter case.
-    const int limit = std::clamp(static_cast<int>(word.size()) / 3, 1, 4);
+    // A slip: a third of the word's letters at most, rounded up (at least one, at most four), or
+    // the same name in other letter case.
+    const int limit = std::clamp((static_cast<int>(word.size()) + 2) / 3, 1, 4);
     struct Candidate {
         int distance;
         size_t order;

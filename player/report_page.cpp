@@ -359,7 +359,7 @@ std::string junitXml(const RunRecord& record) {
         ++tests;
         const std::string name = "line " + std::to_string(step.line) + ": " + step.text;
         cases << "    <testcase classname=\"" << escape(record.scriptName) << "\" name=\""
-              << escape(name) << "\" time=\"" << fixed(step.endT - step.startT, 3) << "\"";
+              << escape(name) << "\" time=\"" << fixed(step.wallSeconds, 3) << "\"";
         if (step.verdict == Verdict::Failed) {
             ++failures;
             const std::string message = "expected " + step.expected + "; found " + step.found;
@@ -377,10 +377,12 @@ std::string junitXml(const RunRecord& record) {
     std::ostringstream out;
     const std::string counts = "tests=\"" + std::to_string(tests) + "\" failures=\"" +
                                std::to_string(failures) + "\" errors=\"0\" skipped=\"" +
-                               std::to_string(skipped) + "\" time=\"" + fixed(record.totalTime, 3) +
-                               "\"";
+                               std::to_string(skipped) + "\" time=\"" +
+                               fixed(record.wallSeconds, 3) + "\"";
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " << counts << ">\n"
         << "  <testsuite name=\"" << escape(record.scriptName) << "\" " << counts << ">\n"
+        << "    <properties>\n      <property name=\"game_time\" value=\""
+        << fixed(record.totalTime, 3) << "\"/>\n    </properties>\n"
         << cases.str() << "  </testsuite>\n</testsuites>\n";
     return out.str();
 }
@@ -393,7 +395,7 @@ std::string markupText(const std::string& text) {
     return escape(text);
 }
 
-std::string fileUrl(const std::string& path) {
+std::string relativeUrl(const std::string& path) {
     return urlPath(path);
 }
 

@@ -267,7 +267,7 @@ int runSuite(const SuiteOptions& o, std::ostream& out, std::ostream& err) {
         failed += e.exitCode != 0 ? 1 : 0;
         const bool page = o.report && fs::exists(fs::path(folder) / "report.html");
         rows << "<tr class=\"" << (e.exitCode == 0 ? "pass" : "fail") << "\"><td>"
-             << (page ? "<a href=\"" + fileUrl(e.folder + "/report.html") + "\">" : "")
+             << (page ? "<a href=\"" + relativeUrl(e.folder + "/report.html") + "\">" : "")
              << markupText(e.script) << (page ? "</a>" : "") << "</td><td>"
              << (e.exitCode == 0 ? "passed" : "failed") << "</td><td>"
              << attribute(element, "tests") - attribute(element, "failures") -

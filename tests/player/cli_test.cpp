@@ -132,7 +132,19 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         {{"run", "s", "--out"}, "--out needs a value"},
         {{"run", "s", "--out="}, "--out needs a value"},
         {{"run", "s", "--out", ""}, "--out must not be empty"},
-        {{"run", "s", "extra"}, "unexpected argument 'extra'"},
+        {{"play", "extra"}, "unexpected argument 'extra'"},
+        {{"run", "a", "b", "-j", "0"}, "-j takes a whole number of scripts at once, 1 to 64"},
+        {{"run", "a", "--jobs", "x"}, "-j takes a whole number"},
+        {{"run", "a", "--at", "3"}, "--at is only for 'vellumire list nodes'"},
+        {{"list"}, "'list' needs what to list: screens, nodes, host, keys, sounds, images"},
+        {{"list", "sound"}, "cannot list 'sound'; did you mean 'sounds'?"},
+        {{"list", "nodes"}, "'list nodes' needs a script"},
+        {{"list", "keys", "s.txt"}, "'list keys' takes no script"},
+        {{"list", "nodes", "s.txt", "--at", "0"}, "--at takes a line number"},
+        {{"monkey", "--seconds", "0"}, "--seconds takes the seconds of play"},
+        {{"monkey", "--seconds", "nan"}, "--seconds takes the seconds of play"},
+        {{"monkey", "--keep-going"}, "--keep-going is only for 'vellumire run'"},
+        {{"run", "a", "--no-movie"}, "--no-movie is only for the demo tour"},
         {{"--seed", "-1"}, "--seed takes a whole number"},
         {{"--seed", "x"}, "--seed takes a whole number"},
         {{"--seed", "4294967296"}, "--seed takes a whole number"},
@@ -161,6 +173,78 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         EXPECT_EQ(out.str(), "");
         EXPECT_NE(err.str().find(c.fragment), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("vellumire --help"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, SuitesListsAndTheMonkeyReadTheirWords) {
+    const struct {
+        std::vector<std::string> args;
+        Mode mode;
+        std::vector<std::string> scripts;
+        int jobs;
+        std::string listWhat;
+        int64_t listAt;
+        double seconds;
+        std::string screen;
+    } cases[] = {
+        {{"run", "a.txt", "b", "-j", "4"}, Mode::Run, {"a.txt", "b"}, 4, "", 0, 60, ""},
+        {{"run", "--jobs=2", "dir"}, Mode::Run, {"dir"}, 2, "", 0, 60, ""},
+        {{"run", "a.txt"}, Mode::Run, {"a.txt"}, 0, "", 0, 60, ""},
+        {{"list", "screens"}, Mode::List, {}, 0, "screens", 0, 60, ""},
+        {{"list", "nodes", "s.txt", "--at", "7"}, Mode::List, {}, 0, "nodes", 7, 60, ""},
+        {{"monkey", "--seed", "9", "--seconds", "12.5", "--screen", "Dressup_playarea"},
+         Mode::Monkey,
+         {},
+         0,
+         "",
+         0,
+         12.5,
+         "Dressup_playarea"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandLine cl;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine(c.args, &cl, &error)) << error;
+        EXPECT_EQ(cl.mode, c.mode);
+        EXPECT_EQ(cl.scriptPaths, c.scripts);
+        EXPECT_EQ(cl.jobs, c.jobs);
+        EXPECT_EQ(cl.listWhat, c.listWhat);
+        EXPECT_EQ(cl.listAt, c.listAt);
+        EXPECT_DOUBLE_EQ(cl.monkeySeconds, c.seconds);
+        EXPECT_EQ(cl.monkeyScreen, c.screen);
+    }
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(
+        parseCommandLine({"run", "s.txt", "--baseline", "b", "--update-baseline"}, &cl, &error))
+        << error;
+    EXPECT_EQ(cl.options.baselineDir, "b");
+    EXPECT_TRUE(cl.options.updateBaseline);
+    ASSERT_TRUE(parseCommandLine({"monkey", "--seed", "9"}, &cl, &error)) << error;
+    EXPECT_EQ(cl.options.seed, 9u);
+}
+
+TEST(CommandLine, EachCommandsHelpListsEveryOptionItTakes) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> parts;
+    } commands[] = {
+        {{"run", "--help"},
+         {"SCRIPT...", "--movie-fps", "--movie-scale", "--movie FILE", "-j,--jobs N",
+          "--baseline DIR", "--update-baseline", "--out DIR", "--seed N", "--scale F"}},
+        {{"list", "--help"}, {"WHAT", "--at LINE", "--out DIR"}},
+        {{"monkey", "--help"}, {"--seconds S", "--screen CLASS", "--replay FILE", "--seed N"}},
+        {{"play", "--help"}, {"--movie-fps", "--record FILE"}},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.args[0]);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(c.args, {out, err, false}), 0);
+        for (const char* part : c.parts) {
+            EXPECT_NE(out.str().find(part), std::string::npos) << part << "\n" << out.str();
+        }
+        EXPECT_EQ(out.str().find("--no-movie"), std::string::npos) << "the tour's own option";
     }
 }
 

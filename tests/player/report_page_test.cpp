@@ -131,5 +131,23 @@ TEST(Junit, OneCasePerCheckWithFailuresAndSkips) {
     }
 }
 
+TEST(Junit, TimesAreWallSecondsAndTheGameTimeAProperty) {
+    RunRecord record = sampleRecord();
+    record.totalTime = 17.25;
+    record.wallSeconds = 0.45;
+    for (StepRecord& step : record.steps) {
+        step.wallSeconds = 0.125;
+    }
+    const std::string xml = junitXml(record);
+    EXPECT_NE(xml.find("<testsuites tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"1\" "
+                       "time=\"0.450\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<property name=\"game_time\" value=\"17.250\"/>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("time=\"0.125\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("time=\"17.250\""), std::string::npos) << xml;
+}
+
 }  // namespace
 }  // namespace player
