@@ -302,14 +302,21 @@ TEST_F(CliRunTest, ABadScriptRunsNothing) {
 }
 
 TEST_F(CliRunTest, AMissingScriptOrAnUnwritableStoreIsAnError) {
-    // A script that cannot be read runs nothing, not an empty script.
+    // A script that cannot be read runs nothing, not an empty script; a folder is a suite of its
+    // scripts, and one without any runs nothing either.
     fs::create_directories(dir_.path() / "folder");
-    for (const char* script : {"none.txt", "folder"}) {
+    const struct {
+        const char* script;
+        std::string message;
+    } cases[] = {
+        {"none.txt", "cannot read the script " + (dir_ / "none.txt")},
+        {"folder", "the folder " + (dir_ / "folder") + " holds no script (*.txt)"},
+    };
+    for (const auto& [script, message] : cases) {
         SCOPED_TRACE(script);
         std::ostringstream out, err;
         EXPECT_EQ(runCli({"run", dir_ / script, "--out", dir_ / "out"}, {out, err, false}), 2);
-        EXPECT_NE(err.str().find("cannot read the script " + (dir_ / script)), std::string::npos)
-            << err.str();
+        EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
         EXPECT_EQ(out.str(), "");
         EXPECT_FALSE(fs::exists(dir_.path() / "out")) << "the output folder was made";
     }
@@ -431,6 +438,88 @@ TEST(Program, RunsAScriptEndToEnd) {
 
     EXPECT_EQ(runProgram("run '" + (dir / "fail.txt") + "' --scale 9 2>/dev/null"), 2);
     EXPECT_EQ(runProgram("--help >/dev/null"), 0);
+}
+
+TEST_F(CliRunTest, ListsPrintTheNamesAndNodesASelectorPicks) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> lines;  // lines the output holds, whole
+    } cases[] = {
+        {{"list", "screens"}, {"HelloWorld", "spa_screen_playarea", "Baby_setting_panel"}},
+        {{"list", "host"}, {"rateUs ()V", "getScaleLevel ()F", "Submit_Score (J)V"}},
+        {{"list", "keys"}, {"chack_lock_level", "makeuplips", "tail"}},
+        {{"list", "sounds"}, {"click.mp3", "SeaSide (1).mp3"}},
+        {{"list", "images"}, {"Level-3.png", "Soap-use.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        out_.str("");
+        EXPECT_EQ(runCli(c.args, {out_, err_, false}), 0) << err_.str();
+        for (const char* line : c.lines) {
+            EXPECT_NE(("\n" + out_.str()).find("\n" + std::string(line) + "\n"), std::string::npos)
+                << line << "\n"
+                << out_.str();
+        }
+    }
+    player_test::writeFile(
+        dir_.path() / "s.txt",
+        "goto level_screen\nframes 1\ntap Level-3.png\nwait-for rateus_button.png\n");
+    out_.str("");
+    EXPECT_EQ(runCli({"list", "nodes", dir_ / "s.txt", "--out", dir_ / "out"}, {out_, err_, false}),
+              0)
+        << err_.str();
+    EXPECT_EQ(out_.str().rfind("# scene level_screen, after the script", 0), 0u) << out_.str();
+    EXPECT_NE(out_.str().find("\nrateus_button.png "), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("\ntext=\"Rate This Game\" "), std::string::npos) << out_.str();
+    // At line 2 the popup is not open yet.
+    out_.str("");
+    EXPECT_EQ(runCli({"list", "nodes", dir_ / "s.txt", "--at", "2", "--out", dir_ / "out"},
+                     {out_, err_, false}),
+              0);
+    EXPECT_NE(out_.str().find("after line 2"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find("rateus_button.png"), std::string::npos) << out_.str();
+}
+
+TEST_F(CliRunTest, TheMonkeyPlaysWritesItsSessionAndReplaysAScript) {
+    out_.str("");
+    EXPECT_EQ(runCli({"monkey", "--seed", "4", "--seconds", "5", "--screen", "level_screen",
+                      "--out", dir_ / "m"},
+                     {out_, err_, false}),
+              0)
+        << err_.str();
+    EXPECT_NE(out_.str().find("monkey: seed 4, "), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("every frame kept the rules"), std::string::npos) << out_.str();
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "m/monkey-session.txt"));
+    out_.str("");
+    EXPECT_EQ(runCli({"monkey", "--replay", dir_ / "m/monkey-session.txt", "--out", dir_ / "r"},
+                     {out_, err_, false}),
+              0)
+        << err_.str();
+    EXPECT_NE(out_.str().find("every frame kept the rules"), std::string::npos) << out_.str();
+    // A script that leaves the game's screens breaks a rule; a bad one is a usage error.
+    player_test::writeFile(dir_.path() / "bad.txt", "launch\nfly\n");
+    err_.str("");
+    EXPECT_EQ(
+        runCli({"monkey", "--replay", dir_ / "bad.txt", "--out", dir_ / "r"}, {out_, err_, false}),
+        2);
+    EXPECT_NE(err_.str().find("unknown command 'fly'"), std::string::npos) << err_.str();
+    err_.str("");
+    EXPECT_EQ(runCli({"monkey", "--screen", "spa", "--out", dir_ / "m2"}, {out_, err_, false}), 2);
+    EXPECT_NE(err_.str().find("no screen class 'spa'"), std::string::npos) << err_.str();
+}
+
+TEST_F(CliRunTest, ExpectShotWithoutABaselineIsAUsageError) {
+    EXPECT_EQ(runCliWith("goto HelloWorld\nexpect-shot menu\n"), 2);
+    EXPECT_NE(err_.str().find("s.txt:2: expect-shot needs a baseline folder: --baseline DIR"),
+              std::string::npos)
+        << err_.str();
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out/trace.jsonl")) << "nothing ran";
+    EXPECT_EQ(runCliWith("goto HelloWorld\nexpect-shot menu\n",
+                         {"--baseline", dir_ / "b", "--update-baseline"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(runCliWith("goto HelloWorld\nexpect-shot menu\n", {"--baseline", dir_ / "b"}), 0)
+        << err_.str();
 }
 
 }  // namespace
