@@ -10,7 +10,9 @@
 #include "engine/node.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
+#include "player/catalog.h"
 #include "player/dump.h"
+#include "player/names.h"
 #include "player/node_property.h"
 #include "player/number_text.h"
 #include "player/run_outputs.h"
@@ -33,6 +35,20 @@ std::string describe(const StoreValue& v) {
 // "1 call", "3 calls".
 std::string times(int64_t n, const std::string& what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// "; the game has no image 'X'; did you mean 'Y'?" when `name` is none of `known`; "" else.
+std::string unknownName(const std::string& what, const std::string& name,
+                        const std::vector<std::string>& known, const char* listCommand) {
+    if (std::find(known.begin(), known.end(), name) != known.end()) {
+        return "";
+    }
+    return "; the game has no " + what + " " + inQuotes(name) +
+           suggestionText(name, known, listCommand);
+}
+
+bool hasGlob(const std::string& pattern) {
+    return pattern.find_first_of("*?[") != std::string::npos;
 }
 
 std::string secondsText(uint64_t frames) {
@@ -127,7 +143,11 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
             return dump(c);
         case CommandKind::ExpectScene: {
             const std::string scene = d.sceneName();
-            return verdict(scene == c.name, "scene " + c.name, "scene " + inQuotes(scene));
+            return verdict(scene == c.name, "scene " + c.name,
+                           "scene " + inQuotes(scene) +
+                               (scene == c.name ? ""
+                                                : unknownName("screen class", c.name,
+                                                              screenClassNames(), "screens")));
         }
         case CommandKind::ExpectLog: {
             const bool ok = watch_.logSeen(c.name, c.pattern);
@@ -178,7 +198,9 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
             return expectHost(c);
         case CommandKind::ExpectSound: {
             const bool ok = watch_.soundSeen(c.name);
-            const std::string found = ok ? "it" : watch_.lastSound();
+            const std::string found =
+                ok ? "it"
+                   : watch_.lastSound() + unknownName("sound", c.name, soundNames(), "sounds");
             if (ok) {
                 watch_.soundsChecked();
             }
@@ -224,7 +246,12 @@ std::string ScriptRun::whatMatches(const ScriptCommand& c) const {
     if (all.size() > shown) {
         out += ", " + std::to_string(all.size() - shown) + " off it or hidden";
     }
-    return out + " (scene " + inQuotes(driver_->sceneName()) + ")";
+    out += " (scene " + inQuotes(driver_->sceneName()) + ")";
+    // A plain image name the game has nowhere is most likely a slip.
+    if (all.empty() && c.selector.kind == Selector::Kind::Image && !hasGlob(c.selector.pattern)) {
+        out += unknownName("image", c.selector.pattern, imageNames(), "images");
+    }
+    return out;
 }
 
 Outcome ScriptRun::waitUntil(const ScriptCommand& c, const std::function<bool()>& holds,
@@ -239,7 +266,7 @@ Outcome ScriptRun::waitUntil(const ScriptCommand& c, const std::function<bool()>
         }
         if (stepped >= limit) {
             return failed(expected + " within " + numberText(c.timeout) + " s",
-                          "not after " + secondsText(stepped) + "; " + seen());
+                          "after " + secondsText(stepped) + ": " + seen());
         }
         driver_->frames(1);
     }
@@ -484,7 +511,13 @@ Outcome ScriptRun::expectKey(const ScriptCommand& c) {
     const std::string expected = c.name + " = " + describe(c.value);
     const auto found = engine::SettingsStore::getInstance()->find(c.name);
     if (!found) {
-        return failed(expected, "the store has no key " + c.name);
+        std::vector<std::string> keys = savedKeyNames();
+        for (const auto& [key, value] : engine::SettingsStore::getInstance()->values()) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+            }
+        }
+        return failed(expected, "the store has no key " + c.name + suggestionText(c.name, keys));
     }
     StoreValue held;
     held.isBool = found->type == engine::SettingsStore::Value::Type::Bool;
@@ -530,6 +563,9 @@ Outcome ScriptRun::expectHost(const ScriptCommand& c) {
     std::string found = times(calls, "call");
     if (!ok && !watch_.lastHost().empty()) {
         found += "; the last host call was " + watch_.lastHost();
+    }
+    if (!ok) {
+        found += unknownName("host method", c.name, hostMethodNames(), "host");
     }
     return verdict(ok, expected, found);
 }

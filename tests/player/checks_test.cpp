@@ -102,13 +102,13 @@ TEST_F(ChecksTest, AWaitThatTimesOutSaysWhatItSawLast) {
         uint64_t frame;  // where the run stopped
     } cases[] = {
         {"goto HelloWorld\nwait-for no-such.png 0.5\n", "no-such.png on the screen within 0.5 s",
-         "not after 0.5 s; 0 on the screen (scene \"HelloWorld\")", 30},
+         "after 0.5 s: 0 on the screen (scene \"HelloWorld\")", 30},
         {"goto HelloWorld\nwait-for Setting-Button.png gone 0.2\n",
-         "Setting-Button.png gone from the screen within 0.2 s", "; 1 on the screen", 12},
+         "Setting-Button.png gone from the screen within 0.2 s", ": 1 on the screen", 12},
         {"goto HelloWorld\nwait-for Setting-Button.png[2]\n",
-         "Setting-Button.png[2] on the screen within 10 s", "; 1 on the screen", 600},
+         "Setting-Button.png[2] on the screen within 10 s", ": 1 on the screen", 600},
         {"launch\nwait-scene HelloWorld 1\n", "scene HelloWorld within 1 s",
-         "not after 1 s; scene \"Loading_Screen\"", 60},
+         "after 1 s: scene \"Loading_Screen\"", 60},
         {"launch\nwait-log \"never said\" 0.25\n", "the log line \"never said\" within 0.25 s",
          "last log line", 15},
         {"launch\nwait-log ~ \"never*said\" 0.25\n",

@@ -55,7 +55,7 @@ TEST_F(TouchCommandsTest, InputOffRefusesTouchesAndKeysWithTheReason) {
         {"wait-input, then the tap goes through",
          "wait-input\ntap Shower-Button.png\nwait 1.1\nexpect Shower-use.png x ~= 630 1\n", "", 2},
         {"wait-input gives up after its timeout", "wait-input 0.5\n",
-         "not after 0.5 s; the game's input is off since frame 200", 0},
+         "after 0.5 s: the game's input is off since frame 200", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +180,43 @@ TEST_F(TouchCommandsTest, ExpectShotFailsOnAChangeAndHoldsWithinItsTolerance) {
     base_.baselineDir.clear();
     EXPECT_NE(failure(run("goto HelloWorld\nexpect-shot menu\n")).find("--baseline DIR"),
               std::string::npos);
+}
+
+TEST_F(TouchCommandsTest, AnUnknownNameInACheckSaysWhichNamesAreNear) {
+    const struct {
+        const char* script;
+        const char* found;
+    } cases[] = {
+        {"goto HelloWorld\nwait-for Setting-Buton.png 0.1\n",
+         "the game has no image \"Setting-Buton.png\"; did you mean 'Setting-Button.png'?; "
+         "`vellumire list images` shows them all"},
+        {"goto HelloWorld\nexpect-count Play_Button_Anim_9.png 1\n",
+         "did you mean 'Play_Button_Anim_1.png', 'Play_Button_Anim_2.png' or "
+         "'Play_Button_Anim_3.png'?"},
+        {"goto HelloWorld\ntap Setting-Buton.png\n", "did you mean 'Setting-Button.png'?"},
+        {"goto HelloWorld\nexpect-scene helloworld\n",
+         "the game has no screen class \"helloworld\"; did you mean 'HelloWorld'?"},
+        {"goto HelloWorld\nwait 1\nexpect-sound clik.mp3\n",
+         "the game has no sound \"clik.mp3\"; did you mean 'click.mp3'?"},
+        {"goto HelloWorld\nexpect-host rateus\n",
+         "the game has no host method \"rateus\"; did you mean 'rateUs'?"},
+        {"launch\nexpect-key chack_lock_levl 2\n",
+         "the store has no key chack_lock_levl; did you mean 'chack_lock_level'?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string found = failure(run(c.script));
+        EXPECT_NE(found.find(c.found), std::string::npos) << found;
+    }
+    // Known names and globs get no such note.
+    for (const char* script : {"goto HelloWorld\nwait-for \"Nothing*.png\" 0.1\n",
+                               "goto HelloWorld\nexpect-count Level-1.png 1\n",
+                               "goto HelloWorld\nexpect-host rateUs\n"}) {
+        SCOPED_TRACE(script);
+        const std::string found = failure(run(script));
+        EXPECT_FALSE(found.empty());
+        EXPECT_EQ(found.find("the game has no"), std::string::npos) << found;
+    }
 }
 
 }  // namespace
