@@ -7,13 +7,6 @@
 
 namespace player {
 
-namespace {
-
-// How many distinct log lines a failed log check shows.
-constexpr size_t kRecentLogs = 5;
-
-}  // namespace
-
 Watch::Watch(const Script& script) {
     for (const ScriptCommand& c : script.commands) {
         if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
@@ -32,13 +25,18 @@ void Watch::see(const Event& e) {
     if (e.type == "log") {
         lastLog_ = e.text("text");
         anyLog_ = true;
-        const auto again = std::find(recentLogs_.begin(), recentLogs_.end(), lastLog_);
-        if (again != recentLogs_.end()) {
-            recentLogs_.erase(again);
-        } else if (recentLogs_.size() == kRecentLogs) {
-            recentLogs_.erase(recentLogs_.begin());
+        // The line moves to the newest place: a line seen before rotates there, a new one takes
+        // the oldest slot (or a free one).
+        const auto used = recentLogs_.begin() + static_cast<ptrdiff_t>(recentCount_);
+        const auto again = std::find(recentLogs_.begin(), used, lastLog_);
+        if (again != used) {
+            std::rotate(again, again + 1, used);
+        } else if (recentCount_ == recentLogs_.size()) {
+            std::rotate(recentLogs_.begin(), recentLogs_.begin() + 1, recentLogs_.end());
+            recentLogs_.back() = lastLog_;
+        } else {
+            recentLogs_[recentCount_++] = lastLog_;
         }
-        recentLogs_.push_back(lastLog_);
         if (const auto it = texts_.find(lastLog_); it != texts_.end()) {
             it->second = true;
         }
@@ -70,9 +68,9 @@ std::string Watch::lastLog() const {
         return "no log line since the last log check that held";
     }
     std::string out = "last log line " + inQuotes(lastLog_);
-    if (recentLogs_.size() > 1) {
+    if (recentCount_ > 1) {
         out += " (the other lines before it, newest first:";
-        for (size_t i = recentLogs_.size() - 1; i-- > 0;) {
+        for (size_t i = recentCount_ - 1; i-- > 0;) {
             out += " " + inQuotes(recentLogs_[i]) + (i > 0 ? "," : "");
         }
         out += ")";

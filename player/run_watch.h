@@ -1,10 +1,10 @@
 #pragma once
 // What a run's checks look back at: the log lines and sounds since the last check of them that
 // held, and the host calls.
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "player/event.h"
 #include "player/script.h"
@@ -38,7 +38,7 @@ public:
             p.seen = false;
         }
         anyLog_ = false;
-        recentLogs_.clear();
+        recentCount_ = 0;
     }
     // The last log line, for a failed check's message.
     std::string lastLog() const;
@@ -80,7 +80,9 @@ private:
     std::map<std::string, int, std::less<>> hostCalls_;
     std::string lastLog_, lastSound_, lastHost_;
     // The last few distinct log lines, oldest first: a line said on every frame takes one place.
-    std::vector<std::string> recentLogs_;
+    // Fixed slots whose texts are assigned over, so a steady frame allocates nothing.
+    std::array<std::string, 5> recentLogs_;
+    size_t recentCount_ = 0;
     uint64_t inputFrame_ = 0;
     double inputT_ = 0;
     bool anyLog_ = false, anySound_ = false;
