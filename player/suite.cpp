@@ -73,6 +73,7 @@ bool start(const SuiteOptions& o, Entry* e, std::string* error) {
     words.emplace_back("--");
     words.push_back(e->script);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) {
         argv.push_back(w.data());
     }
@@ -254,11 +255,14 @@ int runSuite(const SuiteOptions& o, std::ostream& out, std::ostream& err) {
 
     int failed = 0, tests = 0, failures = 0, errors = 0, skipped = 0;
     std::ostringstream suites, rows;
+    std::map<std::string, int> given;  // a script given twice is two suites: "FILE (2)"
     for (Entry& e : entries) {
+        const int n = ++given[e.script];
+        const std::string suiteName = n == 1 ? e.script : e.script + " (" + std::to_string(n) + ")";
         const std::string folder = (fs::path(o.outDir) / e.folder).string();
         e.junit = readOr((fs::path(folder) / "junit.xml").string(), "");
         const std::string output = readOr((fs::path(folder) / kOutputName).string(), "");
-        const std::string element = suiteElement(e, e.script, output);
+        const std::string element = suiteElement(e, suiteName, output);
         suites << element;
         tests += attribute(element, "tests");
         failures += attribute(element, "failures");
@@ -268,7 +272,7 @@ int runSuite(const SuiteOptions& o, std::ostream& out, std::ostream& err) {
         const bool page = o.report && fs::exists(fs::path(folder) / "report.html");
         rows << "<tr class=\"" << (e.exitCode == 0 ? "pass" : "fail") << "\"><td>"
              << (page ? "<a href=\"" + relativeUrl(e.folder + "/report.html") + "\">" : "")
-             << markupText(e.script) << (page ? "</a>" : "") << "</td><td>"
+             << markupText(suiteName) << (page ? "</a>" : "") << "</td><td>"
              << (e.exitCode == 0 ? "passed" : "failed") << "</td><td>"
              << attribute(element, "tests") - attribute(element, "failures") -
                     attribute(element, "skipped") - attribute(element, "errors")

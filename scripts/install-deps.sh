@@ -9,6 +9,7 @@ packages=(
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
   chromium ffmpeg
+  python3
   clang-format
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev

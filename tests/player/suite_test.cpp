@@ -120,8 +120,14 @@ TEST_F(SuiteTest, ABadScriptOrOutputStopsTheSuiteBeforeAnythingRuns) {
     }
 }
 
-TEST_F(SuiteTest, AllGreenIsZero) {
-    EXPECT_EQ(runSuite(options({p("a/menu.txt"), p("b/menu.txt")}), out_, err_), 0) << err_.str();
+TEST_F(SuiteTest, AllGreenIsZeroAndAScriptGivenTwiceIsTwoSuites) {
+    EXPECT_EQ(runSuite(options({p("a/menu.txt"), p("b/menu.txt"), p("a/menu.txt")}), out_, err_), 0)
+        << err_.str();
+    const std::string junit = readFile(dir_.path() / "out/junit.xml");
+    EXPECT_NE(junit.find("<testsuite name=\"" + p("a/menu.txt") + "\""), std::string::npos);
+    EXPECT_NE(junit.find("<testsuite name=\"" + p("a/menu.txt") + " (2)\""), std::string::npos)
+        << junit;
+    EXPECT_TRUE(fs::exists(dir_.path() / "out/menu-3/report.html"));
 }
 
 }  // namespace
