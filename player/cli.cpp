@@ -295,10 +295,15 @@ std::string extraWords(const std::string& word, bool subcommand) {
         if (const OptionSpec* spec = findOption(name)) {
             return name + " is only for " + onlyFor(spec->only);
         }
-        return "unknown option '" + name + "'";
+        std::vector<std::string> names;
+        for (const OptionSpec& o : kOptions) {
+            names.emplace_back(o.name);
+        }
+        return "unknown option '" + name + "'" + suggestionText(name, names, {}, 0);
     }
     if (!subcommand) {
-        return "unknown command '" + word + "'";
+        return "unknown command '" + word + "'" +
+               suggestionText(word, {"run", "play", "list", "monkey"});
     }
     return "unexpected argument '" + word + "'";
 }

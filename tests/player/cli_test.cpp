@@ -133,6 +133,8 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         {{"run", "s", "--out="}, "--out needs a value"},
         {{"run", "s", "--out", ""}, "--out must not be empty"},
         {{"play", "extra"}, "unexpected argument 'extra'"},
+        {{"run", "s", "--junt", "j.xml"}, "unknown option '--junt'; did you mean '--junit'?"},
+        {{"rnu"}, "unknown command 'rnu'; did you mean 'run'?; one of: run, play, list, monkey"},
         {{"run", "a", "b", "-j", "0"}, "-j takes a whole number of scripts at once, 1 to 64"},
         {{"run", "a", "--jobs", "x"}, "-j takes a whole number"},
         {{"run", "a", "--at", "3"}, "--at is only for 'vellumire list nodes'"},
