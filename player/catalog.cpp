@@ -5,7 +5,7 @@
 #include "app/admob_helper.h"
 #include "app/game_assets.h"
 #include "app/game_state.h"
-#include "app/screen_table.h"
+#include "app/screen_row.h"
 
 namespace player {
 

@@ -3,22 +3,17 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <sstream>
 
 #include "engine/layer.h"
 #include "player/catalog.h"
+#include "player/cli_options.h"
 #include "player/monkey_session.h"
-#include "player/movie.h"
 #include "player/names.h"
 #include "player/node_list.h"
 #include "player/number_text.h"
-#include "player/render.h"
-#include "player/report_page.h"
-#include "player/run_outputs.h"
+#include "player/run_command.h"
 #include "player/runner.h"
 #include "player/script.h"
 #include "player/suite.h"
@@ -36,267 +31,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The most scripts a suite runs at once.
-constexpr int kMaxJobs = 64;
-
-using Setter = bool (*)(const std::string& value, CommandLine* cl, std::string* error);
-
-bool setText(const std::string& value, std::string* field, const char* name, std::string* error) {
-    if (value.empty()) {
-        *error = std::string(name) + " must not be empty";
-        return false;
-    }
-    *field = value;
-    return true;
-}
-
-bool setSeed(const std::string& value, CommandLine* cl, std::string* error) {
-    uint64_t v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (value.empty() || ec != std::errc() || ptr != end ||
-        v > std::numeric_limits<uint32_t>::max()) {
-        *error = "--seed takes a whole number from 0 to 4294967295, not '" + value + "'";
-        return false;
-    }
-    cl->options.seed = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool readScale(const std::string& value, const char* name, double* out, std::string* error) {
-    double v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (value.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) || v < kMinCliScale ||
-        v > kMaxScale) {
-        std::ostringstream os;
-        os << name << " takes a number from " << kMinCliScale << " to " << kMaxScale << ", not '"
-           << value << "'";
-        *error = os.str();
-        return false;
-    }
-    *out = v;
-    return true;
-}
-
-bool setScale(const std::string& value, CommandLine* cl, std::string* error) {
-    return readScale(value, "--scale", &cl->options.scale, error);
-}
-
-bool setMovieScale(const std::string& value, CommandLine* cl, std::string* error) {
-    return readScale(value, "--movie-scale", &cl->options.movieScale, error);
-}
-
-bool setMovieFps(const std::string& value, CommandLine* cl, std::string* error) {
-    int v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (value.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMaxMovieFps) {
-        *error = "--movie-fps takes a whole number from 1 to " + std::to_string(kMaxMovieFps) +
-                 ", not '" + value + "'";
-        return false;
-    }
-    cl->options.movieFps = v;
-    return true;
-}
-
-bool setMovie(const std::string& value, CommandLine* cl, std::string* error) {
-    MovieFormat format = MovieFormat::Mp4;
-    if (!value.empty() && !movieFormatOf(value, &format)) {
-        *error = "--movie writes a .mp4 or .webm file, not '" + value + "'";
-        return false;
-    }
-    return setText(value, &cl->options.moviePath, "--movie", error);
-}
-
-bool setExitAfterFrames(const std::string& value, CommandLine* cl, std::string* error) {
-    int64_t v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (value.empty() || ec != std::errc() || ptr != end || v < 0) {
-        *error = "--exit-after-frames takes a whole number of frames, not '" + value + "'";
-        return false;
-    }
-    cl->options.exitAfterFrames = v;
-    return true;
-}
-
-bool setJobs(const std::string& value, CommandLine* cl, std::string* error) {
-    int v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (value.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMaxJobs) {
-        *error = "-j takes a whole number of scripts at once, 1 to " + std::to_string(kMaxJobs) +
-                 ", not '" + value + "'";
-        return false;
-    }
-    cl->jobs = v;
-    return true;
-}
-
-bool setListAt(const std::string& value, CommandLine* cl, std::string* error) {
-    int64_t v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (value.empty() || ec != std::errc() || ptr != end || v < 1) {
-        *error = "--at takes a line number of the script (1 or more), not '" + value + "'";
-        return false;
-    }
-    cl->listAt = v;
-    return true;
-}
-
-bool setMonkeySeconds(const std::string& value, CommandLine* cl, std::string* error) {
-    double v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (value.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) || v <= 0 ||
-        v > kMaxWaitSeconds * 24) {
-        *error = "--seconds takes the seconds of play, above 0 to " +
-                 std::to_string(static_cast<int>(kMaxWaitSeconds * 24)) + ", not '" + value + "'";
-        return false;
-    }
-    cl->monkeySeconds = v;
-    return true;
-}
-
-// Which command an option belongs to. Any: every command (and the demo tour); Tour: the demo
-// tour alone.
-enum class OptionFor { Any, Run, Play, RunOrPlay, List, Monkey, Tour };
-
-struct OptionSpec {
-    const char* name;
-    Setter set;
-    OptionFor only;
-    const char* value;  // what its value is, for the help; null for a flag (takes no value)
-    const char* help;
-    bool isFlag() const { return value == nullptr; }
-};
-
-constexpr OptionSpec kOptions[] = {
-    {"--out",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->options.outDir, "--out", e);
-     },
-     OptionFor::Any, "DIR", "where traces, dumps and shots go (default ./vellumire-out)"},
-    {"--trace",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->options.tracePath, "--trace", e);
-     },
-     OptionFor::Any, "FILE", "the trace (default DIR/trace.jsonl); '-' for standard output"},
-    {"--store",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->options.storePath, "--store", e);
-     },
-     OptionFor::Any, "FILE",
-     "the settings file, kept from run to run (default: a fresh DIR/settings.txt)"},
-    {"--assets",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->options.assetsDir, "--assets", e);
-     },
-     OptionFor::Any, "DIR", "real art that overrides the placeholder pack name by name"},
-    {"--seed", setSeed, OptionFor::Any, "N", "seed of the random source (default 1)"},
-    {"--scale", setScale, OptionFor::Any, "F",
-     "size of shots and of the window relative to 768 x 1024 (default 0.5)"},
-    {"--record",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->options.recordPath, "--record", e);
-     },
-     OptionFor::Play, "FILE", "write what is played as a script, command by command"},
-    {"--exit-after-frames", setExitAfterFrames, OptionFor::Play, "N",
-     "close the window by itself after N frames"},
-    {"--movie", setMovie, OptionFor::RunOrPlay, "FILE",
-     "a movie of every frame on the game's clock, FILE.mp4 (H.264) or FILE.webm (VP9)"},
-    {"--movie-fps", setMovieFps, OptionFor::Any, "N",
-     "frames a second of the movie, 1 to 60 (default 30)"},
-    {"--movie-scale", setMovieScale, OptionFor::Any, "F",
-     "size of the movie relative to 768 x 1024 (default: --scale)"},
-    {"--no-movie",
-     [](const std::string&, CommandLine* cl, std::string*) {
-         cl->options.tourMovie = false;
-         return true;
-     },
-     OptionFor::Tour, nullptr, "the demo tour without its movie (DIR/tour.mp4)"},
-    {"--keep-going",
-     [](const std::string&, CommandLine* cl, std::string*) {
-         cl->options.keepGoing = true;
-         return true;
-     },
-     OptionFor::Run, nullptr, "go on after a failed check or wait"},
-    {"--report",
-     [](const std::string&, CommandLine* cl, std::string*) {
-         cl->options.report = true;
-         return true;
-     },
-     OptionFor::Run, nullptr, "write DIR/report.html"},
-    {"--junit",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->options.junitPath, "--junit", e);
-     },
-     OptionFor::Run, "FILE", "write a JUnit XML result"},
-    {"--jobs", setJobs, OptionFor::Run, "N", "a suite: run N scripts at once (-j N)"},
-    {"--baseline",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->options.baselineDir, "--baseline", e);
-     },
-     OptionFor::Run, "DIR", "the pictures expect-shot compares with (DIR/NAME.png)"},
-    {"--update-baseline",
-     [](const std::string&, CommandLine* cl, std::string*) {
-         cl->options.updateBaseline = true;
-         return true;
-     },
-     OptionFor::Run, nullptr, "write each expect-shot's picture into the baseline folder"},
-    {"--at", setListAt, OptionFor::List, "LINE",
-     "list nodes: the nodes after the script's line LINE (default: its end)"},
-    {"--seconds", setMonkeySeconds, OptionFor::Monkey, "S",
-     "seconds of play on the game's clock (default 60)"},
-    {"--screen",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->monkeyScreen, "--screen", e);
-     },
-     OptionFor::Monkey, "CLASS", "stay on this screen class (default: the front screens)"},
-    {"--replay",
-     [](const std::string& v, CommandLine* cl, std::string* e) {
-         return setText(v, &cl->monkeyReplay, "--replay", e);
-     },
-     OptionFor::Monkey, "FILE", "replay a script with the monkey's rules checked every frame"},
-};
-
-const OptionSpec* findOption(const std::string& name) {
-    for (const OptionSpec& o : kOptions) {
-        if (name == o.name) {
-            return &o;
-        }
-    }
-    return nullptr;
-}
-
-const char* onlyFor(OptionFor only) {
-    switch (only) {
-        case OptionFor::Play:
-            return "'vellumire play'";
-        case OptionFor::RunOrPlay:
-            return "'vellumire run' and 'vellumire play'";
-        case OptionFor::List:
-            return "'vellumire list nodes'";
-        case OptionFor::Monkey:
-            return "'vellumire monkey'";
-        case OptionFor::Tour:
-            return "the demo tour ('vellumire' without a command)";
-        default:
-            return "'vellumire run'";
-    }
-}
-
-// The parser's complaint about words it did not take, in the player's words.
+// The parser's complaint about words it did not take, in the player's words: an option given
+// to a command it does not belong to says which it belongs to.
 std::string extraWords(const std::string& word, bool subcommand) {
     if (word.rfind("--", 0) == 0) {
         const std::string name = word.substr(0, word.find('='));
         if (const OptionSpec* spec = findOption(name)) {
-            return name + " is only for " + onlyFor(spec->only);
+            return name + " is only for " + commandsOf(spec->only);
         }
         std::vector<std::string> names;
-        for (const OptionSpec& o : kOptions) {
+        for (const OptionSpec& o : commandLineOptions()) {
             names.emplace_back(o.name);
         }
         return "unknown option '" + name + "'" + suggestionText(name, names, {}, 0);
@@ -306,6 +50,19 @@ std::string extraWords(const std::string& word, bool subcommand) {
                suggestionText(word, {"run", "play", "list", "monkey"});
     }
     return "unexpected argument '" + word + "'";
+}
+
+// "Options of every command: --out, --trace, ... (vellumire --help)".
+std::string commonOptionsFooter() {
+    std::string out = "Options of every command:";
+    const char* separator = " ";
+    for (const OptionSpec& o : commandLineOptions()) {
+        if (o.only == OptionFor::Any) {
+            out += separator + std::string(o.name);
+            separator = ", ";
+        }
+    }
+    return out + " (vellumire --help)";
 }
 
 }  // namespace
@@ -348,9 +105,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         "shrunk to a short script");
     for (CLI::App* sub : {run, play, list, monkey}) {
         sub->set_help_flag("-h,--help", "this help");
-        sub->footer(
-            "Script commands, the trace and the report: docs/player.md; how each screen "
-            "is played: docs/activities.md");
+        sub->footer(commonOptionsFooter());
     }
     run->add_option("SCRIPT", cl.scriptPaths,
                     "script files or folders (run -- SCRIPT for a name starting with -)")
@@ -360,46 +115,35 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         ->required()
         ->type_name("");
     list->add_option("SCRIPT", cl.scriptPath, "list nodes: the script to run first")->type_name("");
-    // Each option's value goes through its setter, which checks it and says what is wrong.
-    std::string setError;
-    for (const OptionSpec& spec : kOptions) {
-        std::vector<CLI::App*> owners;
-        if (spec.only == OptionFor::Run || spec.only == OptionFor::RunOrPlay) {
-            owners.push_back(run);
+    for (const OptionSpec& spec : commandLineOptions()) {
+        const bool forRun = spec.only == OptionFor::Run || spec.only == OptionFor::RunOrPlay;
+        const bool forPlay = spec.only == OptionFor::Play || spec.only == OptionFor::RunOrPlay;
+        if (forRun) {
+            spec.add(*run, spec, cl.options);
         }
-        if (spec.only == OptionFor::Play || spec.only == OptionFor::RunOrPlay) {
-            owners.push_back(play);
+        if (forPlay) {
+            spec.add(*play, spec, cl.options);
         }
         if (spec.only == OptionFor::List) {
-            owners.push_back(list);
+            spec.add(*list, spec, cl.options);
         }
         if (spec.only == OptionFor::Monkey) {
-            owners.push_back(monkey);
+            spec.add(*monkey, spec, cl.options);
         }
-        // The options of every command are each command's too, so its help lists them all.
+        if (spec.only == OptionFor::Any || spec.only == OptionFor::Movie ||
+            spec.only == OptionFor::Tour) {
+            spec.add(app, spec, cl.options);
+        }
+        // Each command takes (and its help lists) the options of every command too, and run and
+        // play the movie's.
         if (spec.only == OptionFor::Any) {
-            owners.insert(owners.end(), {&app, run, play, list, monkey});
-        }
-        if (spec.only == OptionFor::Tour) {
-            owners.push_back(&app);
-        }
-        const auto set = [&cl, &setError, &spec](const std::string& value) {
-            if (!spec.set(value, &cl, &setError)) {
-                throw CLI::ValidationError(setError);
+            for (CLI::App* sub : {run, play, list, monkey}) {
+                spec.add(*sub, spec, cl.options);
             }
-        };
-        for (CLI::App* owner : owners) {
-            if (spec.isFlag()) {
-                owner
-                    ->add_flag_callback(
-                        spec.name, [set] { set(""); }, spec.help)
-                    ->disable_flag_override();
-            } else {
-                const std::string names =
-                    std::string(spec.name) == "--jobs" ? "-j,--jobs" : std::string(spec.name);
-                owner->add_option_function<std::string>(names, set, spec.help)
-                    ->type_name(spec.value);
-            }
+        }
+        if (spec.only == OptionFor::Movie) {
+            spec.add(*run, spec, cl.options);
+            spec.add(*play, spec, cl.options);
         }
     }
     // The parser takes the words last first.
@@ -429,26 +173,9 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         *error =
             extraWords(word, run->parsed() || play->parsed() || list->parsed() || monkey->parsed());
         return false;
-    } catch (const CLI::RequiredError&) {
-        *error = list->parsed() ? "'list' needs what to list: " + joinedTopics()
-                                : std::string("'run' needs a script file");
-        return false;
-    } catch (const CLI::ArgumentMismatch& e) {
-        // The message starts with the option's name, with or without its dashes.
-        const std::string what = e.what();
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& o : kOptions) {
-            const std::string_view name = o.name;
-            if (what.rfind(name, 0) == 0 || what.rfind(name.substr(2), 0) == 0) {
-                spec = &o;
-            }
-        }
-        *error = spec == nullptr ? what
-                                 : std::string(spec->name) +
-                                       (spec->isFlag() ? " takes no value" : " needs a value");
-        return false;
-    } catch (const CLI::ValidationError& e) {
-        *error = e.what();
+    } catch (const CLI::RequiredError& e) {
+        *error =
+            list->parsed() ? "'list' needs what to list: " + joinedTopics() : std::string(e.what());
         return false;
     } catch (const CLI::ParseError& e) {
         *error = e.what();
@@ -460,7 +187,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
               : monkey->parsed() ? Mode::Monkey
                                  : Mode::Tour;
     if (cl.mode != Mode::Tour && !cl.options.tourMovie) {
-        *error = "--no-movie is only for the demo tour ('vellumire' without a command)";
+        *error = "--no-movie is only for " + commandsOf(OptionFor::Tour);
         return false;
     }
     if (cl.mode == Mode::Run) {
@@ -486,67 +213,6 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 
 namespace {
 
-int runScriptFile(const CommandLine& cl, const Console& console) {
-    std::string text;
-    std::string error;
-    if (!readTextFile(cl.scriptPath, "the script ", &text, &error)) {
-        console.err << "vellumire: " << printable(error) << "\n";
-        return 2;
-    }
-    const ParseResult parsed = parseScript(text, cl.scriptPath);
-    if (!parsed.ok()) {
-        for (const std::string& e : parsed.errors) {
-            console.err << printable(e) << "\n";
-        }
-        return 2;
-    }
-    if (cl.options.baselineDir.empty()) {
-        for (const ScriptCommand& c : parsed.script.commands) {
-            if (c.kind == CommandKind::ExpectShot) {
-                console.err << printable(cl.scriptPath) << ":" << c.line
-                            << ": expect-shot needs a baseline folder: --baseline DIR\n";
-                return 2;
-            }
-        }
-    }
-    RunHooks hooks;
-    hooks.messages = &console.err;
-    const RunResult result = runScript(parsed.script, cl.options, hooks);
-    if (result.exitCode == 2) {
-        console.err << "vellumire: " << printable(result.error) << "\n";
-        return 2;
-    }
-    std::ostream& summary = result.tracePath == "-" ? console.err : console.out;
-    summary << cl.scriptPath << ": " << parsed.script.commands.size() << " commands, "
-            << result.expectsHeld << " expects held, " << result.expectsFailed << " failed";
-    if (result.skipped > 0) {
-        summary << ", " << result.skipped << " not run";
-    }
-    summary << "; trace: " << (result.tracePath == "-" ? "standard output" : result.tracePath)
-            << "\n";
-    if (!result.moviePath.empty()) {
-        summary << "movie: " << result.moviePath << " (" << result.movieFrames << " frames)\n";
-    }
-    ReportPage report;
-    report.title = cl.scriptPath;
-    report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
-    if (!result.moviePath.empty()) {
-        std::error_code ec;
-        report.media.push_back({ReportMedia::Kind::Video,
-                                fs::absolute(result.moviePath, ec).string(), "the run's movie"});
-    }
-    std::vector<std::string> written;
-    const bool reported = writeRunReports(cl.options, report, result.record, &written, &error);
-    for (const std::string& line : written) {
-        summary << line << "\n";
-    }
-    if (!reported) {
-        console.err << "vellumire: " << error << "\n";
-        return 2;
-    }
-    return result.exitCode;
-}
-
 // The program itself, for the processes of a suite.
 std::string selfProgram() {
     std::error_code ec;
@@ -569,7 +235,7 @@ int runSuiteOf(const CommandLine& cl, const Console& console) {
         return 2;
     }
     suite.program = selfProgram();
-    suite.jobs = cl.jobs > 0 ? cl.jobs : 1;
+    suite.jobs = cl.options.jobs > 0 ? cl.options.jobs : 1;
     suite.outDir = o.outDir;
     suite.report = o.report;
     suite.junitPath = o.junitPath;
@@ -630,9 +296,9 @@ int runList(const CommandLine& cl, const Console& console) {
         }
         return 2;
     }
-    if (cl.listAt > 0) {
+    if (cl.options.listAt > 0) {
         std::erase_if(parsed.script.commands,
-                      [&cl](const ScriptCommand& c) { return c.line > cl.listAt; });
+                      [&cl](const ScriptCommand& c) { return c.line > cl.options.listAt; });
     }
     Options options = cl.options;
     options.report = false;
@@ -653,7 +319,8 @@ int runList(const CommandLine& cl, const Console& console) {
     }
     console.err << messages.str();
     console.out << "# scene " << scene << ", after "
-                << (cl.listAt > 0 ? "line " + std::to_string(cl.listAt) : std::string("the script"))
+                << (cl.options.listAt > 0 ? "line " + std::to_string(cl.options.listAt)
+                                          : std::string("the script"))
                 << (result.exitCode != 0 ? " (it stopped at a failure)" : "")
                 << "; [N] counts the matches on the screen\n";
     std::istringstream lines(listing);
@@ -664,26 +331,26 @@ int runList(const CommandLine& cl, const Console& console) {
 }
 
 int runMonkeyMode(const CommandLine& cl, const Console& console) {
-    if (!cl.monkeyReplay.empty()) {
+    if (!cl.options.monkeyReplay.empty()) {
         std::string error;
         const std::string broken =
-            replayMonkeyScript(cl.monkeyReplay, cl.options.outDir, {}, &error);
+            replayMonkeyScript(cl.options.monkeyReplay, cl.options.outDir, {}, &error);
         if (!error.empty()) {
             console.err << "vellumire: " << printable(error) << "\n";
             return 2;
         }
         if (!broken.empty()) {
-            console.out << printable(cl.monkeyReplay) << ": breaks a rule at " << printable(broken)
-                        << "\n";
+            console.out << printable(cl.options.monkeyReplay) << ": breaks a rule at "
+                        << printable(broken) << "\n";
             return 1;
         }
-        console.out << printable(cl.monkeyReplay) << ": every frame kept the rules\n";
+        console.out << printable(cl.options.monkeyReplay) << ": every frame kept the rules\n";
         return 0;
     }
     MonkeyOptions m;
     m.seed = cl.options.seed;
-    m.seconds = cl.monkeySeconds;
-    m.screen = cl.monkeyScreen;
+    m.seconds = cl.options.monkeySeconds;
+    m.screen = cl.options.monkeyScreen;
     m.outDir = cl.options.outDir;
     const MonkeyResult r = runMonkey(m);
     if (r.exitCode == 2) {
@@ -718,67 +385,38 @@ std::string versionText() {
     return std::string("vellumire ") + VELLUMIRE_VERSION + "\n";
 }
 
-std::string helpText() {
-    return R"(usage:
-  vellumire                     run the built-in demo tour headless; writes ./vellumire-out/
-  vellumire run SCRIPT [opts]   run a script headless (run -- SCRIPT for a name starting with -)
-  vellumire run A B DIR... [-j N] [opts]
-                                a suite: each script in a process of its own, N at once, into
-                                DIR/index.html (--report) and one JUnit result (--junit)
-  vellumire play [opts]         open a window and play with the mouse (needs a display)
-  vellumire list screens|host|keys|sounds|images
-                                the names a script can use
-  vellumire list nodes SCRIPT [--at LINE]
-                                the nodes on the screen after the script (or its line LINE),
-                                each with a selector to paste
-  vellumire monkey [--seed N] [--seconds S] [--screen CLASS]
-                                random play with the game's rules checked every frame; a broken
-                                rule is shrunk to DIR/monkey-shrunk.txt
-  vellumire monkey --replay FILE   a script replayed with those rules checked
-  vellumire COMMAND --help      the options of one command
-  vellumire --help | --version
-options:
-  --out DIR        where traces, dumps and shots go (default ./vellumire-out)
-  --trace FILE     the trace (default DIR/trace.jsonl); '-' for standard output
-  --store FILE     the settings file, kept from run to run (default: a fresh DIR/settings.txt)
-  --assets DIR     real art that overrides the placeholder pack name by name
-  --seed N         seed of the random source (default 1)
-  --scale F        size of shots and of the window relative to 768 x 1024 (default 0.5)
-  --keep-going     run only: go on after a failed check or wait
-  --report         run only: write DIR/report.html
-  --junit FILE     run only: write a JUnit XML result
-  -j N, --jobs N   run only: a suite runs N scripts at once
-  --baseline DIR   run only: the pictures expect-shot compares with
-  --update-baseline   run only: expect-shot writes its picture into the baseline folder
-  --record FILE    play only: write what is played as a script, command by command
-  --exit-after-frames N   play only: close the window by itself after N frames
-  --movie FILE     run and play: a movie of every frame, FILE.mp4 (H.264) or FILE.webm (VP9),
-                   on the game's clock, with the sounds as captions and the touches as dots
-  --movie-fps N    frames a second of the movie, 1 to 60 (default 30)
-  --movie-scale F  size of the movie relative to 768 x 1024 (default: --scale)
-  --no-movie       the demo tour without its movie (DIR/tour.mp4)
-script commands (one a line, '#' starts a comment, "quoted words" may hold spaces; points are
+std::string scriptCommandsText() {
+    std::string out =
+        R"(script commands (one a line, '#' starts a comment, "quoted words" may hold spaces; points are
 engine points of the 768 x 1024 design space, origin bottom left):
-  seed N | store-int KEY N | store-bool KEY true|false            before launch
-  host METHOD SIG present|absent | host METHOD SIG answer V       before launch
-  launch | restart | goto CLASS | wait SECONDS | frames N
-  down [ID] X Y | move [ID] X Y | up [ID] X Y | tap X Y | drag X1 Y1 X2 Y2 STEPS
-  tap SELECTOR | tap-image NAME [N] | drag SELECTOR X Y [STEPS] | drag SELECTOR SELECTOR [STEPS]
-  rub SELECTOR [N] | back          each [--force]; refused while the game's input is off
-  wait-input [TIMEOUT] | background | foreground | reward [thread]
-  shot FILE.png | dump FILE.json                                   inside DIR
-  wait-for SELECTOR [visible|gone] [TIMEOUT] | wait-scene CLASS [TIMEOUT]
-  wait-log [~] "TEXT" [TIMEOUT]                                    TIMEOUT: seconds, default 10
-  expect SELECTOR PROPERTY OP VALUE | expect SELECTOR PROPERTY ~= VALUE TOLERANCE
-  expect-count SELECTOR N | expect-shot NAME [PIXELS[/CHANNEL]]
-  expect-host METHOD [N] | expect-sound FILE | expect-volume music|effects VALUE
-  expect-scene NAME | expect-log [~] "TEXT" | expect-key KEY VALUE
-selectors: IMAGE or "GLOB*.png" ('*', '?', [12], [a-c], [!x]), CLASS or class=GLOB, tag=N,
+)";
+    constexpr std::string_view kOr = ", or ";
+    for (const CommandSpec& c : scriptCommands()) {
+        std::string_view usage = c.usage;
+        for (bool more = true; more;) {
+            const size_t cut = usage.find(kOr);
+            more = cut != std::string_view::npos;
+            std::string line = "  " + std::string(usage.substr(0, cut));
+            if (c.launch == LaunchRule::BeforeLaunch) {
+                line.resize(std::max<size_t>(line.size() + 3, 48), ' ');
+                line += "before launch";
+            }
+            out += line + "\n";
+            usage = more ? usage.substr(cut + kOr.size()) : std::string_view();
+        }
+    }
+    return out;
+}
+
+std::string helpText() {
+    return usageText() + scriptCommandsText() +
+           R"(selectors: IMAGE or "GLOB*.png" ('*', '?', [12], [a-c], [!x]), CLASS or class=GLOB, tag=N,
 text="TEXT", each with [N] (also after a quoted word: "Level-*.png"[2])
+TIMEOUT: seconds of game time, 10 when not given; shots and dumps go inside DIR.
 A failed check or wait stops the script (unless --keep-going); so does a tap whose node is not
-on the screen or is covered by a button that takes the touch first, a touch or key while the
-game's input is off, and a shot or dump that cannot be written. See docs/player.md and, for
-each screen and activity, docs/activities.md.
+on the screen or is covered by a button that takes the touch first, a tap, drag, rub or back key
+while the game's input is off (--force sends it anyway), and a shot or dump that cannot be
+written. See docs/player.md and, for each screen and activity, docs/activities.md.
 exit status:
   0  the script (every script of a suite) ran to its end and every check held
   1  a check, a wait or a command failed (the messages and the trace say which); the monkey
@@ -804,9 +442,10 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
             return 0;
         case Mode::Run: {
             std::error_code ec;
-            const bool suite = cl.scriptPaths.size() > 1 || cl.jobs > 0 ||
+            const bool suite = cl.scriptPaths.size() > 1 || cl.options.jobs > 0 ||
                                fs::is_directory(cl.scriptPaths.front(), ec);
-            return suite ? runSuiteOf(cl, console) : runScriptFile(cl, console);
+            return suite ? runSuiteOf(cl, console)
+                         : runScriptFile(cl.scriptPath, cl.options, console);
         }
         case Mode::List:
             return runList(cl, console);

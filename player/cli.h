@@ -1,5 +1,6 @@
 #pragma once
-// The player's command line: the demo tour, `run SCRIPT`, `play`, --help and --version.
+// The player's command line: the demo tour, `run SCRIPT` (or a suite), `play`, `list`,
+// `monkey`, --help and --version.
 #include <string>
 #include <vector>
 
@@ -13,27 +14,22 @@ enum class Mode { Tour, Run, Play, List, Monkey, Help, Version };
 struct CommandLine {
     Mode mode = Mode::Tour;
     Options options;
-    std::string scriptPath;                // run: the first script (the only one but in a suite)
+    std::string scriptPath;                // run: the first script; list nodes: its script
     std::vector<std::string> scriptPaths;  // run: every script file or folder, as given
-    int jobs = 0;                          // run -j N: scripts at once (0: not given)
     std::string listWhat;                  // list: screens, nodes, host, keys, sounds or images
-    int64_t listAt = 0;                    // list nodes --at LINE; 0 for the script's end
-    double monkeySeconds = 60;             // monkey --seconds
-    std::string monkeyScreen;              // monkey --screen
-    std::string monkeyReplay;              // monkey --replay FILE
     std::string help;  // Help: the help of one command; "" for the whole program's
 };
 
 // What `vellumire list` lists.
 const std::vector<std::string>& listTopics();
 
-// Smallest --scale (the largest is the renderer's kMaxScale).
-inline constexpr double kMinCliScale = 0.05;
-
 // `args` without the program name. False with a message on a bad command line.
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
+// `vellumire --help`: the usage and options, then every script command, from their tables.
 std::string helpText();
+// The script commands part of the help, one form a line.
+std::string scriptCommandsText();
 std::string versionText();
 
 // The whole program: parses the command line and runs the mode. Returns the exit status.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/screen_table.h"
+#include "app/screen_row.h"
 #include "engine/node.h"
 #include "player/scene_query.h"
 #include "player/selector.h"

@@ -13,22 +13,6 @@ namespace player {
 
 namespace {
 
-// When a command may run relative to the game's launch.
-enum class LaunchRule {
-    BeforeLaunch,  // only before the game is launched
-    Launches,      // launches the game when it is not running yet
-    Anytime,       // neither
-};
-
-struct CommandSpec {
-    const char* word;
-    CommandKind kind;
-    int minArgs;
-    int maxArgs;
-    LaunchRule launch;
-    const char* usage;
-};
-
 constexpr CommandSpec kCommands[] = {
     {"seed", CommandKind::Seed, 1, 1, LaunchRule::BeforeLaunch, "seed N"},
     {"store-int", CommandKind::StoreInt, 2, 2, LaunchRule::BeforeLaunch, "store-int KEY N"},
@@ -43,11 +27,12 @@ constexpr CommandSpec kCommands[] = {
     {"down", CommandKind::Down, 2, 3, LaunchRule::Launches, "down [ID] X Y"},
     {"move", CommandKind::Move, 2, 3, LaunchRule::Launches, "move [ID] X Y"},
     {"up", CommandKind::Up, 2, 3, LaunchRule::Launches, "up [ID] X Y"},
-    {"tap", CommandKind::Tap, 1, 2, LaunchRule::Launches, "tap X Y, or tap SELECTOR [--force]"},
+    {"tap", CommandKind::Tap, 1, 2, LaunchRule::Launches,
+     "tap X Y [--force], or tap SELECTOR [--force]"},
     {"tap-image", CommandKind::TapNode, 1, 2, LaunchRule::Launches, "tap-image NAME [N] [--force]"},
     {"drag", CommandKind::Drag, 2, 5, LaunchRule::Launches,
-     "drag X1 Y1 X2 Y2 STEPS, drag SELECTOR X Y [STEPS] or drag SELECTOR SELECTOR [STEPS], each "
-     "[--force]"},
+     "drag X1 Y1 X2 Y2 STEPS [--force], or drag SELECTOR X Y [STEPS] [--force], or drag "
+     "SELECTOR SELECTOR [STEPS] [--force]"},
     {"rub", CommandKind::Rub, 1, 2, LaunchRule::Launches, "rub SELECTOR [N] [--force]"},
     {"back", CommandKind::Back, 0, 0, LaunchRule::Launches, "back [--force]"},
     {"wait-input", CommandKind::WaitInput, 0, 1, LaunchRule::Launches, "wait-input [TIMEOUT]"},
@@ -640,6 +625,10 @@ std::string joinWords(const std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+std::span<const CommandSpec> scriptCommands() {
+    return kCommands;
+}
 
 const std::vector<std::string>& expectProperties() {
     static const std::vector<std::string> names = [] {

@@ -1,6 +1,6 @@
 #pragma once
 // One run of a script inside runScript: the driver (a new one after each restart), the trace
-// and the record. The commands themselves are in run_commands.cpp.
+// and the record. The commands themselves are in script_run_commands.cpp.
 #include <functional>
 #include <memory>
 #include <ostream>

@@ -11,6 +11,7 @@ packages=(
   chromium ffmpeg
   python3
   clang-format
+  python3
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev
 )

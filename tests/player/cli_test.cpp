@@ -125,43 +125,43 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         std::vector<std::string> args;
         const char* fragment;
     } cases[] = {
-        {{"run"}, "'run' needs a script file"},
-        {{"run", "--out", "o"}, "'run' needs a script file"},
+        {{"run"}, "SCRIPT is required"},
+        {{"run", "--out", "o"}, "SCRIPT is required"},
         {{"fly"}, "unknown command 'fly'"},
         {{"run", "s", "--bogus", "1"}, "unknown option '--bogus'"},
-        {{"run", "s", "--out"}, "--out needs a value"},
-        {{"run", "s", "--out="}, "--out needs a value"},
-        {{"run", "s", "--out", ""}, "--out must not be empty"},
+        {{"run", "s", "--out"}, "--out: 1 required DIR missing"},
+        {{"run", "s", "--out="}, "--out: 1 required DIR missing"},
+        {{"run", "s", "--out", ""}, "--out: must not be empty"},
         {{"play", "extra"}, "unexpected argument 'extra'"},
         {{"run", "s", "--junt", "j.xml"}, "unknown option '--junt'; did you mean '--junit'?"},
         {{"rnu"}, "unknown command 'rnu'; did you mean 'run'?; one of: run, play, list, monkey"},
-        {{"run", "a", "b", "-j", "0"}, "-j takes a whole number of scripts at once, 1 to 64"},
-        {{"run", "a", "--jobs", "x"}, "-j takes a whole number"},
+        {{"run", "a", "b", "-j", "0"}, "--jobs: Value 0 not in range 1 to 64"},
+        {{"run", "a", "--jobs", "x"}, "--jobs"},
         {{"run", "a", "--at", "3"}, "--at is only for 'vellumire list nodes'"},
         {{"list"}, "'list' needs what to list: screens, nodes, host, keys, sounds, images"},
         {{"list", "sound"}, "cannot list 'sound'; did you mean 'sounds'?"},
         {{"list", "nodes"}, "'list nodes' needs a script"},
         {{"list", "keys", "s.txt"}, "'list keys' takes no script"},
-        {{"list", "nodes", "s.txt", "--at", "0"}, "--at takes a line number"},
-        {{"monkey", "--seconds", "0"}, "--seconds takes the seconds of play"},
-        {{"monkey", "--seconds", "nan"}, "--seconds takes the seconds of play"},
+        {{"list", "nodes", "s.txt", "--at", "0"}, "--at: Value 0 not in range 1"},
+        {{"monkey", "--seconds", "0"}, "--seconds: Value 0 not in range"},
+        {{"monkey", "--seconds", "nan"}, "--seconds: 'nan' is not a number"},
         {{"monkey", "--keep-going"}, "--keep-going is only for 'vellumire run'"},
         {{"run", "a", "--no-movie"}, "--no-movie is only for the demo tour"},
-        {{"--seed", "-1"}, "--seed takes a whole number"},
-        {{"--seed", "x"}, "--seed takes a whole number"},
-        {{"--seed", "4294967296"}, "--seed takes a whole number"},
-        {{"--scale", "0"}, "--scale takes a number"},
-        {{"--scale", "5"}, "--scale takes a number"},
-        {{"--scale", "nan"}, "--scale takes a number"},
-        {{"--scale", "1x"}, "--scale takes a number"},
+        {{"--seed", "-1"}, "Could not convert: --seed = -1"},
+        {{"--seed", "x"}, "Could not convert: --seed = x"},
+        {{"--seed", "4294967296"}, "Could not convert: --seed = 4294967296"},
+        {{"--scale", "0"}, "--scale: Value 0 not in range 0.05"},
+        {{"--scale", "5"}, "--scale: Value 5 not in range 0.05"},
+        {{"--scale", "nan"}, "--scale: 'nan' is not a number"},
+        {{"--scale", "1x"}, "--scale: '1x' is not a number"},
         {{"run", "s", "--record", "r"}, "--record is only for 'vellumire play'"},
         {{"--record", "r"}, "--record is only for 'vellumire play'"},
-        {{"play", "--exit-after-frames", "-5"}, "--exit-after-frames takes a whole number"},
+        {{"play", "--exit-after-frames", "-5"}, "--exit-after-frames: Value -5 not in range 0"},
         {{"run", "s", "--exit-after-frames", "5"}, "only for 'vellumire play'"},
         {{"play", "--keep-going"}, "--keep-going is only for 'vellumire run'"},
         {{"--report"}, "--report is only for 'vellumire run'"},
-        {{"run", "s", "--report=yes"}, "--report takes no value"},
-        {{"run", "s", "--junit"}, "--junit needs a value"},
+        {{"run", "s", "--report=yes"}, "report was given a disallowed flag override"},
+        {{"run", "s", "--junit"}, "--junit: 1 required FILE missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -210,11 +210,11 @@ TEST(CommandLine, SuitesListsAndTheMonkeyReadTheirWords) {
         ASSERT_TRUE(parseCommandLine(c.args, &cl, &error)) << error;
         EXPECT_EQ(cl.mode, c.mode);
         EXPECT_EQ(cl.scriptPaths, c.scripts);
-        EXPECT_EQ(cl.jobs, c.jobs);
+        EXPECT_EQ(cl.options.jobs, c.jobs);
         EXPECT_EQ(cl.listWhat, c.listWhat);
-        EXPECT_EQ(cl.listAt, c.listAt);
-        EXPECT_DOUBLE_EQ(cl.monkeySeconds, c.seconds);
-        EXPECT_EQ(cl.monkeyScreen, c.screen);
+        EXPECT_EQ(cl.options.listAt, c.listAt);
+        EXPECT_DOUBLE_EQ(cl.options.monkeySeconds, c.seconds);
+        EXPECT_EQ(cl.options.monkeyScreen, c.screen);
     }
     CommandLine cl;
     std::string error;
