@@ -9,13 +9,12 @@ packages=(
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
   chromium ffmpeg
-  emscripten node-acorn nodejs npm
   clang-format
   python3
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
-  emscripten node-acorn nodejs python3
+  emscripten node-acorn nodejs npm
 )
 
 missing=()
