@@ -131,5 +131,65 @@ TEST(Junit, OneCasePerCheckWithFailuresAndSkips) {
     }
 }
 
+// Whether `text` is well-formed UTF-8 of characters XML 1.0 allows (#x9, #xA, #xD,
+// #x20-#xD7FF, #xE000-#xFFFD, #x10000-#x10FFFF); the offset of the first that is not, or npos.
+size_t firstNonXmlCharacter(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = s[i];
+        const size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (len == 0 || i + len > text.size()) {
+            return i;
+        }
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                return i;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                             (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!allowed) {
+            return i;
+        }
+        i += len;
+    }
+    return std::string::npos;
+}
+
+TEST(Junit, EveryCharacterXmlCannotHoldIsKeptOut) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"U+FFFF", "\xEF\xBF\xBF"},
+        {"U+FFFE", "\xEF\xBF\xBE"},
+        {"both, twice", "a\xEF\xBF\xBE\xEF\xBF\xBF b \xEF\xBF\xBF\xEF\xBF\xBE"},
+        {"control bytes", std::string("\x01\x08\x0B\x0C\x1B[31m\x7F", 9)},
+        {"a surrogate", "\xED\xA0\x80"},
+        {"a cut sequence", "\xEF\xBF"},
+        {"an overlong form", "\xC0\xBC"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+    };
+    for (const auto& [what, bad] : cases) {
+        RunRecorder r("script " + bad + ".txt");
+        r.beginStep(1, "expect-log \"" + bad + "\"", true);
+        r.endStep(Verdict::Failed, "log line \"" + bad + "\"", "last log line \"" + bad + "\"");
+        r.beginStep(2, "expect-scene " + bad, true);
+        r.endStep(Verdict::Passed, "scene " + bad, "scene " + bad);
+        const std::string xml = junitXml(r.finish());
+        const size_t at = firstNonXmlCharacter(xml);
+        EXPECT_EQ(at, std::string::npos) << what << ": at " << at << " of\n" << xml;
+        EXPECT_NE(xml.find("tests=\"2\" failures=\"1\""), std::string::npos) << what;
+    }
+    // Characters XML does allow are kept as they are, up to the last ones before each gap.
+    const std::string kept =
+        "\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF";
+    RunRecorder r("kept.txt");
+    r.beginStep(1, "expect-scene " + kept, true);
+    r.endStep(Verdict::Failed, "scene " + kept, "scene x");
+    const std::string xml = junitXml(r.finish());
+    EXPECT_NE(xml.find("expect-scene " + kept), std::string::npos) << xml;
+    EXPECT_EQ(firstNonXmlCharacter(xml), std::string::npos);
+}
+
 }  // namespace
 }  // namespace player
