@@ -69,8 +69,13 @@ public:
     void onEnter() override;
     void onExit() override;
 
-private:
+    // Whether the menu takes touches now: enabled, and it and all its ancestors visible.
+    bool takesTouches() const { return enabled_ && isShown(); }
+    // The button a touch at `worldPoint` lands on: the topmost enabled, visible one whose content
+    // rectangle holds the point; null for none. Whether the menu takes touches is not asked.
     MenuItem* itemForTouch(Vec2 worldPoint) const;
+
+private:
     bool isShown() const;
     bool holds(const MenuItem* item) const;
     // Shows `item` (or none) as the pressed button, in place of the one shown before.

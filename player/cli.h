@@ -13,18 +13,17 @@ enum class Mode { Tour, Run, Play, Help, Version };
 struct CommandLine {
     Mode mode = Mode::Tour;
     Options options;
-    std::string scriptPath;   // run
-    bool storeGiven = false;  // --store was given
-    std::string help;         // Help: the help of one command; "" for the whole program's
+    std::string scriptPath;  // run
+    std::string help;        // Help: the help of one command; "" for the whole program's
 };
-
-// Smallest --scale (the largest is the renderer's kMaxScale).
-inline constexpr double kMinCliScale = 0.05;
 
 // `args` without the program name. False with a message on a bad command line.
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
+// `vellumire --help`: the usage and options, then every script command, from their tables.
 std::string helpText();
+// The script commands part of the help, one form a line.
+std::string scriptCommandsText();
 std::string versionText();
 
 // The whole program: parses the command line and runs the mode. Returns the exit status.

@@ -2,9 +2,9 @@
 
 #include "engine/layer.h"
 #include "engine/node.h"
+#include "player/number_text.h"
 #include "player/scene_query.h"
 #include "player/text_file.h"
-#include "player/trace.h"
 
 namespace player {
 

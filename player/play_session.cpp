@@ -10,7 +10,7 @@
 #include "player/dump.h"
 #include "player/movie.h"
 #include "player/render.h"
-#include "player/runner.h"
+#include "player/run_outputs.h"
 
 namespace player {
 
@@ -46,46 +46,13 @@ bool PlaySession::start(std::string* error) {
         *error = "the scale must be above 0 and at most " + std::to_string(kMaxScale);
         return false;
     }
-    std::error_code ec;
-    fs::create_directories(options_.outDir, ec);
-    if (ec || !fs::is_directory(options_.outDir)) {
-        *error =
-            "cannot make the output folder " + options_.outDir + (ec ? ": " + ec.message() : "");
+    if (!outputs_.open(options_, StoreStart::Kept, {}, error)) {
         return false;
-    }
-    const std::string trace = tracePathOf(options_);
-    if (trace != "-") {
-        const std::string clash = outputClash(trace, options_, false);
-        if (!clash.empty()) {
-            *error = "refusing to write the trace " + trace + ": " + clash;
-            return false;
-        }
-    }
-    if (!options_.moviePath.empty()) {
-        const std::string clash = outputClash(options_.moviePath, options_, true);
-        if (!clash.empty()) {
-            *error = "refusing to write the movie " + options_.moviePath + ": " + clash;
-            return false;
-        }
-    }
-    const bool opened = options_.tracePath.empty()
-                            ? trace_.openInside(options_.outDir, "trace.jsonl", error)
-                            : trace_.open(trace, error);
-    if (!opened) {
-        return false;
-    }
-    if (!options_.moviePath.empty()) {
-        movie_ = Movie::start(movieSettingsOf(options_, options_.moviePath), error);
-        if (movie_ == nullptr) {
-            std::string ignored;
-            trace_.close(&ignored);
-            return false;
-        }
     }
     driver_.setEventListener([this](const Event& e) {
-        trace_.write(e);
-        if (movie_ != nullptr) {
-            movie_->see(e);
+        outputs_.trace().write(e);
+        if (Movie* movie = outputs_.movie(); movie != nullptr) {
+            movie->see(e);
         }
     });
     DriverOptions driverOptions;
@@ -95,13 +62,13 @@ bool PlaySession::start(std::string* error) {
     if (!driver_.start(driverOptions, error)) {
         driver_.setEventListener(nullptr);
         std::string ignored;
-        trace_.close(&ignored);
+        outputs_.trace().close(&ignored);
         return false;
     }
     if (!options_.recordPath.empty() && !recorder_.stream(options_.recordPath, error)) {
         driver_.setEventListener(nullptr);
         std::string ignored;
-        trace_.close(&ignored);
+        outputs_.trace().close(&ignored);
         return false;
     }
     started_ = true;
@@ -126,8 +93,8 @@ bool PlaySession::start(std::string* error) {
             return false;
         }
     }
-    if (movie_ != nullptr) {
-        movie_->attach(driver_);
+    if (outputs_.movie() != nullptr) {
+        outputs_.movie()->attach(driver_);
     }
     driver_.launch();
     recorder_.launch();
@@ -297,10 +264,10 @@ bool PlaySession::finish(std::string* error) {
     finished_ = true;
     driver_.recordEnd(driver_.sceneName());
     driver_.setEventListener(nullptr);
-    bool ok = trace_.close(error);
-    if (movie_ != nullptr) {
+    bool ok = outputs_.trace().close(error);
+    if (Movie* movie = outputs_.movie(); movie != nullptr) {
         std::string movieError;
-        if (!movie_->finish(driver_.view(), &movieError)) {
+        if (!movie->finish(driver_.view(), &movieError)) {
             *error = ok ? movieError : *error + "; " + movieError;
             ok = false;
         }

@@ -12,7 +12,7 @@
 #include "player/options.h"
 #include "player/recorder.h"
 #include "player/render.h"
-#include "player/trace.h"
+#include "player/run_outputs.h"
 
 namespace engine {
 class Scene;
@@ -32,9 +32,9 @@ public:
     PlaySession(const PlaySession&) = delete;
     PlaySession& operator=(const PlaySession&) = delete;
 
-    // Makes the output folder, opens the trace and the settings file, restates the settings the
-    // session starts from (as the recording's store lines will on replay) and launches the game.
-    // False with a message.
+    // Sets up the outputs as every run does (RunOutputs, keeping the settings file), opens it,
+    // restates the settings the session starts from (as the recording's store lines will on replay)
+    // and launches the game. False with a message.
     bool start(std::string* error);
 
     // The left mouse button as touch 0, in window pixels (origin top left). Moves count only
@@ -67,17 +67,16 @@ public:
 
 private:
     // After each command: the trace so far reaches the file, as the recording's line did.
-    void checkpoint() { trace_.flush(); }
+    void checkpoint() { outputs_.trace().flush(); }
     bool writeShotFile(std::string* message);
     bool writeDumpFile(std::string* message);
     std::string outputFile(const char* stem, int number, const char* extension) const;
 
     Options options_;
     Driver driver_;
-    TraceWriter trace_;
+    RunOutputs outputs_;  // the trace and the movie
     Recorder recorder_;
     ShotWriter shotWriter_;
-    std::unique_ptr<Movie> movie_;  // --movie: every frame of the session
     bool started_ = false;
     bool finished_ = false;
     bool pressed_ = false;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "player/number_text.h"
 #include "player/render_font.h"
 #include "player/text_file.h"
-#include "player/trace.h"
 
 namespace player {
 

@@ -11,6 +11,7 @@
 
 #include "player/driver.h"
 #include "player/options.h"
+#include "player/run_outputs.h"
 #include "player/run_record.h"
 #include "player/script.h"
 #include "player/tour_report.h"
@@ -27,6 +28,9 @@ struct RunHooks {
     bool keepEvents = false;
     // Called with the driver after every frame; null for none.
     std::function<void(Driver& driver)> frame;
+    // Files the caller writes after the run (the tour's contact sheet), checked with the run's
+    // own outputs before anything is written.
+    std::vector<OutputFile> later;
 };
 
 struct RunResult {
@@ -39,8 +43,7 @@ struct RunResult {
     int skipped = 0;  // lines not run after a failure stopped the script
     std::vector<ShotRecord> shots;
     std::vector<std::string> scenes;  // screen class of every scene that ran, in order
-    std::vector<TraceEvent> events;  // the whole trace, when RunHooks::keepEvents asks for it, when
-                                     // RunHooks::keepEvents asks for it
+    std::vector<TraceEvent> events;   // the whole trace, when RunHooks::keepEvents asks for it
     std::string finalScene;
     std::string tracePath;
     std::string storePath;
@@ -49,16 +52,9 @@ struct RunResult {
     RunRecord record;  // every line with its verdict and events, for the report
 };
 
-// The trace file and the settings file the options name (defaults inside the output folder).
-std::string tracePathOf(const Options& options);
-std::string storePathOf(const Options& options);
-// Why an output file at `path` must not be written: it is the settings file (or a file the
-// store keeps beside it) or, with `checkTrace`, the trace. "" when it may be written.
-std::string outputClash(const std::string& path, const Options& options, bool checkTrace = true);
-
-// Runs `script` (which must have parsed without errors). Creates the output folder when missing.
-// Without a settings file in the options the run starts from an empty one in the output folder
-// (the one an earlier run left there is deleted first), so runs do not leak into each other.
+// Runs `script` (which must have parsed without errors), its outputs set up by RunOutputs: without
+// a settings file in the options the run starts from an empty one in the output folder, so runs
+// do not leak into each other.
 RunResult runScript(const Script& script, const Options& options, const RunHooks& hooks = {});
 
 }  // namespace player

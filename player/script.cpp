@@ -11,22 +11,6 @@ namespace player {
 
 namespace {
 
-// When a command may run relative to the game's launch.
-enum class LaunchRule {
-    BeforeLaunch,  // only before the game is launched
-    Launches,      // launches the game when it is not running yet
-    Anytime,       // neither
-};
-
-struct CommandSpec {
-    const char* word;
-    CommandKind kind;
-    int minArgs;
-    int maxArgs;
-    LaunchRule launch;
-    const char* usage;
-};
-
 constexpr CommandSpec kCommands[] = {
     {"seed", CommandKind::Seed, 1, 1, LaunchRule::BeforeLaunch, "seed N"},
     {"store-int", CommandKind::StoreInt, 2, 2, LaunchRule::BeforeLaunch, "store-int KEY N"},
@@ -592,6 +576,10 @@ std::string joinWords(const std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+std::span<const CommandSpec> scriptCommands() {
+    return kCommands;
+}
 
 const std::vector<std::string>& expectProperties() {
     static const std::vector<std::string> names = [] {

@@ -2,6 +2,7 @@
 // The player's script language: one command a line, parsed and checked as a whole before
 // anything runs.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,26 @@ inline constexpr double kMaxCoordinate = 1e6;
 inline constexpr double kDefaultWaitTimeout = 10;
 // Numbers of `expect` compare equal within this much (engine points, degrees, scale).
 inline constexpr double kExpectTolerance = 1e-3;
+
+// When a command may run relative to the game's launch.
+enum class LaunchRule {
+    BeforeLaunch,  // only before the game is launched
+    Launches,      // launches the game when it is not running yet
+    Anytime,       // neither
+};
+
+// A command of the language: its word, how many words follow it, and how it is written.
+struct CommandSpec {
+    const char* word;
+    CommandKind kind;
+    int minArgs;
+    int maxArgs;
+    LaunchRule launch;
+    const char* usage;  // "tap X Y, or tap SELECTOR [--force]": forms joined by ", or "
+};
+
+// Every command of the language, in the order the help lists them.
+std::span<const CommandSpec> scriptCommands();
 
 // The properties `expect` can check, as the dump names them.
 const std::vector<std::string>& expectProperties();

@@ -7,8 +7,8 @@
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/node.h"
+#include "player/number_text.h"
 #include "player/scene_query.h"
-#include "player/trace.h"
 
 namespace player {
 
@@ -147,20 +147,15 @@ std::vector<const engine::Node*> matchingNodes(const engine::Node& root, const S
 const engine::Node* touchTakerAt(const engine::Node& root, engine::Vec2 point) {
     const engine::Node* top = nullptr;
     forEachInDrawOrder(root, [&](const engine::Node& node, int) {
-        if (node.kind() != engine::NodeKind::MenuItem || node.getParent() == nullptr ||
-            node.getParent()->kind() != engine::NodeKind::Menu) {
+        if (node.kind() != engine::NodeKind::Menu) {
             return;
         }
-        const auto& item = static_cast<const engine::MenuItem&>(node);
-        const auto& menu = static_cast<const engine::Menu&>(*node.getParent());
-        if (!item.isEnabled() || !item.isVisible() || !menu.isEnabled() || !menu.isRunning() ||
-            !isShown(menu)) {
+        const auto& menu = static_cast<const engine::Menu&>(node);
+        if (!menu.isRunning() || !menu.takesTouches()) {
             return;
         }
-        const engine::Size size = item.getContentSize();
-        if (engine::Rect(0, 0, size.width, size.height)
-                .containsPoint(item.convertToNodeSpace(point))) {
-            top = &node;  // later in draw order is on top
+        if (const engine::MenuItem* item = menu.itemForTouch(point); item != nullptr) {
+            top = item;  // a menu later in draw order is on top
         }
     });
     return top;

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "player/report_page.h"
@@ -55,7 +54,7 @@ void printSummary(std::ostream& os, const RunResult& r, const Options& options,
 
 }  // namespace
 
-int runDemoTour(const Options& options, bool storeGiven, const Console& console) {
+int runDemoTour(const Options& options, const Console& console) {
     const std::string_view text = demoTourText();
     if (text.empty()) {
         console.err << "vellumire: the demo tour is not built into this program\n";
@@ -68,23 +67,8 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
         }
         return 2;
     }
-    if (!storeGiven) {
-        const std::string store = storePathOf(options);
-        std::error_code ec;
-        fs::remove(store, ec);
-        fs::remove(store + ".bak", ec);
-    }
-
     const std::string sheet = (fs::path(options.outDir) / "tour.png").string();
-    const std::string report = (fs::path(options.outDir) / "report.html").string();
-    for (const std::string& path : {sheet, report}) {
-        const std::string clash = outputClash(path, options, true);
-        if (!clash.empty()) {
-            console.err << "vellumire: refusing to write " << printable(path) << ": "
-                        << printable(clash) << "\n";
-            return 2;
-        }
-    }
+    const std::string report = reportPathOf(options);
 
     const bool traceOnStdout = tracePathOf(options) == "-";
     std::ostream& summary = traceOnStdout ? console.err : console.out;
@@ -105,7 +89,9 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
             console.out << "\r" << line << std::flush;
         };
     }
+    hooks.later.push_back({"the contact sheet ", sheet});
     Options tourOptions = options;
+    tourOptions.report = true;
     if (options.tourMovie) {
         tourOptions.moviePath = (fs::path(options.outDir) / "tour.mp4").string();
     }
@@ -126,8 +112,9 @@ int runDemoTour(const Options& options, bool storeGiven, const Console& console)
         page.media.push_back({ReportMedia::Kind::Video, "tour.mp4", "the whole tour"});
     }
     page.media.push_back({ReportMedia::Kind::Image, "tour.png", "contact sheet of the shots"});
+    std::vector<std::string> written;
     if (!writeContactSheet(options.outDir, result.shots, sheet, &error) ||
-        !writeReportPage(options.outDir, page, result.record, report, &error)) {
+        !writeRunReports(tourOptions, page, result.record, &written, &error)) {
         console.err << "vellumire: " << printable(error) << "\n";
         return 2;
     }

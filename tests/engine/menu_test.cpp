@@ -261,6 +261,56 @@ TEST_F(Menus, LeavingTheSceneRemovesTheMenuListener) {
     EXPECT_TRUE(pressed.empty());
 }
 
+// The hit test that a tool asks without touching: the button a touch would land on, and whether
+// the menu takes touches at all, agree with what a real touch does.
+TEST_F(Menus, HitTestAnsweredWithoutATouch) {
+    std::vector<std::unique_ptr<MenuItem>> items;
+    for (const char* name : {"back", "front"}) {
+        auto item = std::make_unique<MenuItem>();
+        item->setContentSize({100, 60});
+        item->setCallback([this, name](MenuItem*) { pressed.push_back(name); });
+        items.push_back(std::move(item));
+    }
+    MenuItem* back = items[0].get();
+    MenuItem* front = items[1].get();
+    auto owned = Menu::create(std::move(items));
+    front->setPosition({50, 0});  // over the right half of "back"
+    owned->setPosition({300, 300});
+    Menu* menu = layer->add(std::move(owned));
+    // Buttons are centred on their positions in the menu: 250..350 and 300..400 across,
+    // 270..330 up.
+    const struct {
+        const char* name;
+        Vec2 point;
+        MenuItem* lands;
+    } cases[] = {
+        {"only back", {270, 300}, back},
+        {"both: the one drawn last", {325, 300}, front},
+        {"only front", {380, 300}, front},
+        {"none", {420, 300}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(menu->itemForTouch(c.point), c.lands);
+        pressed.clear();
+        tap(c.point);
+        EXPECT_EQ(pressed.size(), c.lands != nullptr ? 1u : 0u);
+    }
+    // A switched-off button lets the touch reach the one under it.
+    front->setEnabled(false);
+    EXPECT_EQ(menu->itemForTouch({325, 300}), back);
+    front->setEnabled(true);
+    for (const Switch& s : switchesOf(front)) {
+        if (std::string(s.name).rfind("item", 0) == 0) {
+            continue;  // the menu itself stays on
+        }
+        s.set(false);
+        EXPECT_FALSE(menu->takesTouches()) << s.name;
+        s.set(true);
+        EXPECT_TRUE(menu->takesTouches()) << s.name;
+    }
+}
+
 TEST_F(EngineTest, MenuItemImageShowsPressedImageWhileSelected) {
     auto item = engine::MenuItemImage::create("Home-Button.png", "Home-Pressed.png", nullptr);
     EXPECT_EQ(item->getImage(), "Home-Button.png");

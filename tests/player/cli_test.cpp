@@ -116,7 +116,7 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(cl.options.keepGoing, c.options.keepGoing);
         EXPECT_EQ(cl.options.report, c.options.report);
         EXPECT_EQ(cl.options.junitPath, c.options.junitPath);
-        EXPECT_EQ(cl.storeGiven, c.storeGiven);
+        EXPECT_EQ(!cl.options.storePath.empty(), c.storeGiven);
     }
 }
 
@@ -125,29 +125,29 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         std::vector<std::string> args;
         const char* fragment;
     } cases[] = {
-        {{"run"}, "'run' needs a script file"},
-        {{"run", "--out", "o"}, "'run' needs a script file"},
+        {{"run"}, "SCRIPT is required"},
+        {{"run", "--out", "o"}, "SCRIPT is required"},
         {{"fly"}, "unknown command 'fly'"},
         {{"run", "s", "--bogus", "1"}, "unknown option '--bogus'"},
-        {{"run", "s", "--out"}, "--out needs a value"},
-        {{"run", "s", "--out="}, "--out needs a value"},
-        {{"run", "s", "--out", ""}, "--out must not be empty"},
+        {{"run", "s", "--out"}, "--out: 1 required DIR missing"},
+        {{"run", "s", "--out="}, "--out: 1 required DIR missing"},
+        {{"run", "s", "--out", ""}, "--out: must not be empty"},
         {{"run", "s", "extra"}, "unexpected argument 'extra'"},
-        {{"--seed", "-1"}, "--seed takes a whole number"},
-        {{"--seed", "x"}, "--seed takes a whole number"},
-        {{"--seed", "4294967296"}, "--seed takes a whole number"},
-        {{"--scale", "0"}, "--scale takes a number"},
-        {{"--scale", "5"}, "--scale takes a number"},
-        {{"--scale", "nan"}, "--scale takes a number"},
-        {{"--scale", "1x"}, "--scale takes a number"},
+        {{"--seed", "-1"}, "Could not convert: --seed = -1"},
+        {{"--seed", "x"}, "Could not convert: --seed = x"},
+        {{"--seed", "4294967296"}, "Could not convert: --seed = 4294967296"},
+        {{"--scale", "0"}, "--scale: Value 0 not in range 0.05"},
+        {{"--scale", "5"}, "--scale: Value 5 not in range 0.05"},
+        {{"--scale", "nan"}, "--scale: 'nan' is not a number"},
+        {{"--scale", "1x"}, "--scale: '1x' is not a number"},
         {{"run", "s", "--record", "r"}, "--record is only for 'vellumire play'"},
         {{"--record", "r"}, "--record is only for 'vellumire play'"},
-        {{"play", "--exit-after-frames", "-5"}, "--exit-after-frames takes a whole number"},
+        {{"play", "--exit-after-frames", "-5"}, "--exit-after-frames: Value -5 not in range 0"},
         {{"run", "s", "--exit-after-frames", "5"}, "only for 'vellumire play'"},
         {{"play", "--keep-going"}, "--keep-going is only for 'vellumire run'"},
         {{"--report"}, "--report is only for 'vellumire run'"},
-        {{"run", "s", "--report=yes"}, "--report takes no value"},
-        {{"run", "s", "--junit"}, "--junit needs a value"},
+        {{"run", "s", "--report=yes"}, "report was given a disallowed flag override"},
+        {{"run", "s", "--junit"}, "--junit: 1 required FILE missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

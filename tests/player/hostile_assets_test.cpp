@@ -350,7 +350,7 @@ Trace runOver(Over how, const fs::path& out, const std::string& assets) {
     Trace t;
     if (how == Over::Tour) {
         std::ostringstream sout, serr;
-        t.status = runDemoTour(options, false, {sout, serr, false});
+        t.status = runDemoTour(options, {sout, serr, false});
         t.messages = serr.str();
     } else {
         const RunResult r = runScript(parseScript(kWalk, "walk.txt").script, options);

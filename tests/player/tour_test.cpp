@@ -42,7 +42,7 @@ TEST(DemoTour, RunsOnAFreshSettingsFileAndWritesItsFiles) {
               0);
 
     std::ostringstream out, err;
-    const int status = runDemoTour(options, false, {out, err, false});
+    const int status = runDemoTour(options, {out, err, false});
     EXPECT_EQ(status, 0) << err.str();
     for (const char* file : {"trace.jsonl", "tour.png", "report.html", "settings.txt"}) {
         EXPECT_TRUE(fs::exists(fs::path(options.outDir) / file)) << file;
@@ -65,7 +65,7 @@ TEST(DemoTour, FollowsTheSeedOfTheCommandLine) {
         options.seed = seed;
         options.tourMovie = false;
         std::ostringstream out, err;
-        EXPECT_EQ(runDemoTour(options, false, {out, err, false}), 0) << err.str();
+        EXPECT_EQ(runDemoTour(options, {out, err, false}), 0) << err.str();
         traces.push_back(player_test::readFile(fs::path(options.outDir) / "trace.jsonl"));
         EXPECT_FALSE(traces.back().empty());
     }
@@ -87,7 +87,7 @@ TEST(DemoTour, TraceMatchesItsStoredChecksum) {
     options.outDir = dir / "tour";
     options.tourMovie = false;  // the tour's movie has a test of its own
     std::ostringstream out, err;
-    ASSERT_EQ(runDemoTour(options, false, {out, err, false}), 0) << err.str();
+    ASSERT_EQ(runDemoTour(options, {out, err, false}), 0) << err.str();
     const std::string actual =
         checksumOf(player_test::readFile(fs::path(options.outDir) / "trace.jsonl"));
 

@@ -1,0 +1,184 @@
+#include "player/cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "player/movie.h"
+#include "player/render.h"
+
+namespace player {
+
+namespace {
+
+CLI::Validator notEmpty() {
+    return {[](const std::string& v) { return v.empty() ? "must not be empty" : std::string(); },
+            "", ""};
+}
+
+// A number that is finite ("nan" and "inf" read as numbers but no range holds them).
+CLI::Validator finiteNumber() {
+    return {[](const std::string& v) {
+                double d = 0;
+                return CLI::detail::lexical_cast(v, d) && std::isfinite(d)
+                           ? std::string()
+                           : "'" + v + "' is not a number";
+            },
+            "", ""};
+}
+
+CLI::Validator movieFile() {
+    return {[](const std::string& v) {
+                MovieFormat format = MovieFormat::Mp4;
+                return movieFormatOf(v, &format) ? std::string()
+                                                 : "writes a .mp4 or .webm file, not '" + v + "'";
+            },
+            "", ""};
+}
+
+CLI::Option* text(CLI::App& app, const OptionSpec& spec, std::string& field) {
+    return app.add_option(spec.name, field, spec.help)->type_name(spec.value)->check(notEmpty());
+}
+
+CLI::Option* scale(CLI::App& app, const OptionSpec& spec, double& field) {
+    return app.add_option(spec.name, field, spec.help)
+        ->type_name(spec.value)
+        ->check(finiteNumber())
+        ->check(CLI::Range(kMinCliScale, kMaxScale));
+}
+
+CLI::Option* flag(CLI::App& app, const OptionSpec& spec, bool& field) {
+    return app.add_flag(spec.name, field, spec.help)->disable_flag_override();
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"--out", OptionFor::Any, "DIR", "where traces, dumps and shots go (default ./vellumire-out)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.outDir); }},
+    {"--trace", OptionFor::Any, "FILE",
+     "the trace (default DIR/trace.jsonl); '-' for standard output",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.tracePath); }},
+    {"--store", OptionFor::Any, "FILE",
+     "the settings file, kept from run to run (default: a fresh DIR/settings.txt)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.storePath); }},
+    {"--assets", OptionFor::Any, "DIR", "real art that overrides the placeholder pack name by name",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.assetsDir); }},
+    {"--seed", OptionFor::Any, "N", "seed of the random source, 0 to 4294967295 (default 1)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.seed, s.help)->type_name(s.value);
+     }},
+    {"--scale", OptionFor::Any, "F",
+     "size of shots and of the window relative to 768 x 1024 (default 0.5)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return scale(a, s, o.scale); }},
+    {"--keep-going", OptionFor::Run, nullptr,
+     "go on after a failed check or wait instead of stopping there",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.keepGoing); }},
+    {"--report", OptionFor::Run, nullptr, "write DIR/report.html",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.report); }},
+    {"--junit", OptionFor::Run, "FILE", "write a JUnit XML result to FILE",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.junitPath); }},
+    {"--record", OptionFor::Play, "FILE", "write what is played as a script, line by line",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.recordPath); }},
+    {"--exit-after-frames", OptionFor::Play, "N", "close the window by itself after N frames",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.exitAfterFrames, s.help)
+             ->type_name(s.value)
+             ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
+     }},
+    {"--movie", OptionFor::RunOrPlay, "FILE",
+     "a movie of every frame: FILE.mp4 (H.264) or FILE.webm (VP9)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return text(a, s, o.moviePath)->check(movieFile());
+     }},
+    {"--movie-fps", OptionFor::Movie, "N", "frames a second of the movie, 1 to 60 (default 30)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.movieFps, s.help)
+             ->type_name(s.value)
+             ->check(CLI::Range(1, kMaxMovieFps));
+     }},
+    {"--movie-scale", OptionFor::Movie, "F",
+     "size of the movie relative to 768 x 1024 (default: --scale)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return scale(a, s, o.movieScale); }},
+    {"--no-movie", OptionFor::Tour, nullptr, "leave out DIR/tour.mp4",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a
+             .add_flag_callback(
+                 s.name, [&o] { o.tourMovie = false; }, s.help)
+             ->disable_flag_override();
+     }},
+};
+
+// The heading of each group in the help, in the order shown.
+struct Group {
+    OptionFor only;
+    const char* heading;
+};
+constexpr Group kGroups[] = {
+    {OptionFor::Any, "options of every command:"},
+    {OptionFor::Run, "run only:"},
+    {OptionFor::Play, "play only:"},
+    {OptionFor::RunOrPlay, "run and play:"},
+    {OptionFor::Movie, "the movie (run, play and the demo tour):"},
+    {OptionFor::Tour, "the demo tour only:"},
+};
+
+// Help lines put their text after this column, or three spaces after a longer name.
+constexpr size_t kHelpColumn = 19;
+
+}  // namespace
+
+std::span<const OptionSpec> commandLineOptions() {
+    return kOptions;
+}
+
+const OptionSpec* findOption(std::string_view name) {
+    for (const OptionSpec& o : kOptions) {
+        if (name == o.name) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+std::string commandsOf(OptionFor only) {
+    switch (only) {
+        case OptionFor::Play:
+            return "'vellumire play'";
+        case OptionFor::RunOrPlay:
+            return "'vellumire run' and 'vellumire play'";
+        case OptionFor::Tour:
+            return "the demo tour ('vellumire' without a command)";
+        case OptionFor::Run:
+            return "'vellumire run'";
+        case OptionFor::Any:
+        case OptionFor::Movie:
+            break;
+    }
+    return "every command";
+}
+
+std::string usageText() {
+    std::string out = R"(usage:
+  vellumire                     run the built-in demo tour headless; writes ./vellumire-out/
+  vellumire run SCRIPT [opts]   run a script headless (run -- SCRIPT for a name starting with -)
+  vellumire play [opts]         open a window and play with the mouse (needs a display)
+  vellumire --help | --version
+)";
+    for (const Group& g : kGroups) {
+        out += std::string(g.heading) + "\n";
+        for (const OptionSpec& o : kOptions) {
+            if (o.only != g.only) {
+                continue;
+            }
+            std::string line =
+                std::string("  ") + o.name + (o.isFlag() ? "" : " ") + (o.isFlag() ? "" : o.value);
+            line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
+                                              : std::string(3, ' ');
+            out += line + o.help + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace player

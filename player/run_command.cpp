@@ -1,0 +1,60 @@
+#include "player/run_command.h"
+
+#include <vector>
+
+#include "player/report_page.h"
+#include "player/run_outputs.h"
+#include "player/runner.h"
+#include "player/script.h"
+#include "player/text_file.h"
+
+namespace player {
+
+int runScriptFile(const std::string& scriptPath, const Options& options, const Console& console) {
+    std::string text;
+    std::string error;
+    if (!readTextFile(scriptPath, "the script ", &text, &error)) {
+        console.err << "vellumire: " << printable(error) << "\n";
+        return 2;
+    }
+    const ParseResult parsed = parseScript(text, scriptPath);
+    if (!parsed.ok()) {
+        for (const std::string& e : parsed.errors) {
+            console.err << printable(e) << "\n";
+        }
+        return 2;
+    }
+    RunHooks hooks;
+    hooks.messages = &console.err;
+    const RunResult result = runScript(parsed.script, options, hooks);
+    if (result.exitCode == 2) {
+        console.err << "vellumire: " << printable(result.error) << "\n";
+        return 2;
+    }
+    std::ostream& summary = result.tracePath == "-" ? console.err : console.out;
+    summary << scriptPath << ": " << parsed.script.commands.size() << " commands, "
+            << result.expectsHeld << " expects held, " << result.expectsFailed << " failed";
+    if (result.skipped > 0) {
+        summary << ", " << result.skipped << " not run";
+    }
+    summary << "; trace: " << (result.tracePath == "-" ? "standard output" : result.tracePath)
+            << "\n";
+    if (!result.moviePath.empty()) {
+        summary << "movie: " << result.moviePath << " (" << result.movieFrames << " frames)\n";
+    }
+    ReportPage report;
+    report.title = scriptPath;
+    report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
+    std::vector<std::string> written;
+    const bool reported = writeRunReports(options, report, result.record, &written, &error);
+    for (const std::string& line : written) {
+        summary << line << "\n";
+    }
+    if (!reported) {
+        console.err << "vellumire: " << error << "\n";
+        return 2;
+    }
+    return result.exitCode;
+}
+
+}  // namespace player

@@ -1,0 +1,133 @@
+#include "player/run_outputs.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace player {
+
+namespace fs = std::filesystem;
+
+std::string tracePathOf(const Options& options) {
+    return options.tracePath.empty() ? (fs::path(options.outDir) / "trace.jsonl").string()
+                                     : options.tracePath;
+}
+
+std::string storePathOf(const Options& options) {
+    return options.storePath.empty() ? (fs::path(options.outDir) / "settings.txt").string()
+                                     : options.storePath;
+}
+
+std::string reportPathOf(const Options& options) {
+    return (fs::path(options.outDir) / "report.html").string();
+}
+
+namespace {
+
+// Whether `a` and `b` name one file: the same place after links, or one file under two names.
+bool samePlace(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) {
+        return true;
+    }
+    const fs::path ca = fs::weakly_canonical(a, ec);
+    const fs::path cb = ec ? fs::path() : fs::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+}  // namespace
+
+std::string outputClash(const std::string& path, const Options& options, bool checkTrace) {
+    const std::string store = storePathOf(options);
+    std::error_code ec;
+    const std::string target = fs::weakly_canonical(path, ec).string();
+    const std::string storeReal = fs::weakly_canonical(store, ec).string();
+    // The store's own file and those it keeps beside it: its copy, temporary and damaged files.
+    if (samePlace(path, store) || (!ec && target.rfind(storeReal + ".", 0) == 0)) {
+        return "it is the settings file " + store + " or one kept beside it";
+    }
+    const std::string trace = tracePathOf(options);
+    if (checkTrace && trace != "-" && samePlace(path, trace)) {
+        return "it is the trace " + trace;
+    }
+    return "";
+}
+
+bool RunOutputs::open(const Options& options, StoreStart store,
+                      const std::vector<OutputFile>& later, std::string* error) {
+    tracePath_ = tracePathOf(options);
+    storePath_ = storePathOf(options);
+    std::error_code ec;
+    fs::create_directories(options.outDir, ec);
+    if (ec || !fs::is_directory(options.outDir)) {
+        *error =
+            "cannot make the output folder " + options.outDir + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    if (store == StoreStart::Fresh && options.storePath.empty()) {
+        // Every run into a folder starts where a first run does.
+        fs::remove(storePath_, ec);
+        fs::remove(storePath_ + ".bak", ec);
+    }
+    if (tracePath_ != "-") {
+        const std::string clash = outputClash(tracePath_, options, false);
+        if (!clash.empty()) {
+            *error = "refusing to write the trace " + tracePath_ + ": " + clash;
+            return false;
+        }
+    }
+    // Every file the run will write, checked before anything is written.
+    std::vector<OutputFile> outputs;
+    if (!options.moviePath.empty()) {
+        outputs.push_back({"the movie ", options.moviePath});
+    }
+    if (options.report) {
+        outputs.push_back({"the report ", reportPathOf(options)});
+    }
+    if (!options.junitPath.empty()) {
+        outputs.push_back({"the JUnit result ", options.junitPath});
+    }
+    outputs.insert(outputs.end(), later.begin(), later.end());
+    for (const OutputFile& o : outputs) {
+        const std::string clash = outputClash(o.path, options, true);
+        if (!clash.empty()) {
+            *error = "refusing to write " + o.what + o.path + ": " + clash;
+            return false;
+        }
+    }
+    const bool opened = options.tracePath.empty()
+                            ? trace_.openInside(options.outDir, "trace.jsonl", error)
+                            : trace_.open(tracePath_, error);
+    if (!opened) {
+        return false;
+    }
+    if (!options.moviePath.empty()) {
+        movie_ = Movie::start(movieSettingsOf(options, options.moviePath), error);
+        if (movie_ == nullptr) {
+            std::string ignored;
+            trace_.close(&ignored);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeRunReports(const Options& options, const ReportPage& page, const RunRecord& record,
+                     std::vector<std::string>* written, std::string* error) {
+    if (options.report) {
+        const std::string path = reportPathOf(options);
+        if (!writeReportPage(options.outDir, page, record, path, error)) {
+            return false;
+        }
+        written->push_back("report: " + path);
+    }
+    if (!options.junitPath.empty()) {
+        if (!writeJunit(record, options.junitPath, error)) {
+            return false;
+        }
+        written->push_back("JUnit result: " + options.junitPath);
+    }
+    return true;
+}
+
+}  // namespace player

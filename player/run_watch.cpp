@@ -1,0 +1,54 @@
+#include "player/run_watch.h"
+
+#include "player/node_property.h"
+#include "player/selector.h"
+
+namespace player {
+
+Watch::Watch(const Script& script) {
+    for (const ScriptCommand& c : script.commands) {
+        if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
+            if (c.pattern) {
+                patterns_.emplace(c.name, Pattern{"*" + c.name + "*", false});
+            } else {
+                texts_.emplace(c.name, false);
+            }
+        } else if (c.kind == CommandKind::ExpectSound) {
+            sounds_.emplace(c.name, false);
+        }
+    }
+}
+
+void Watch::see(const Event& e) {
+    if (e.type == "log") {
+        lastLog_ = e.text("text");
+        anyLog_ = true;
+        if (const auto it = texts_.find(lastLog_); it != texts_.end()) {
+            it->second = true;
+        }
+        for (auto& [pattern, p] : patterns_) {
+            p.seen = p.seen || globMatch(p.glob, lastLog_);
+        }
+    } else if (e.type == "effect" || e.type == "music") {
+        lastSound_ = e.text("file");
+        anySound_ = true;
+        if (const auto it = sounds_.find(lastSound_); it != sounds_.end()) {
+            it->second = true;
+        }
+    } else if (e.type == "host") {
+        lastHost_ = e.text("method");
+        const auto it = hostCalls_.find(lastHost_);
+        if (it != hostCalls_.end()) {
+            ++it->second;
+        } else {
+            hostCalls_.emplace(lastHost_, 1);
+        }
+    }
+}
+
+std::string Watch::lastLog() const {
+    return anyLog_ ? "last log line " + inQuotes(lastLog_)
+                   : "no log line since the last log check that held";
+}
+
+}  // namespace player

@@ -1,0 +1,79 @@
+#pragma once
+// What a run's checks look back at: the log lines and sounds since the last check of them that
+// held, and the host calls.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "player/event.h"
+#include "player/script.h"
+
+namespace player {
+
+// What the checks look back at, kept small: for each log text, log pattern and sound file the
+// script checks, whether it came since the last check of it that held; the last log line and
+// sound; how often each host method was called.
+class Watch {
+public:
+    explicit Watch(const Script& script);
+    void see(const Event& e);
+
+    // A log line since the last log check that held: exactly `text`, or holding the glob `text`
+    // anywhere when `pattern`.
+    bool logSeen(const std::string& text, bool pattern) const {
+        if (pattern) {
+            const auto it = patterns_.find(text);
+            return it != patterns_.end() && it->second.seen;
+        }
+        const auto it = texts_.find(text);
+        return it != texts_.end() && it->second;
+    }
+    // A log check held: every log check looks only at lines after this one.
+    void logsChecked() {
+        for (auto& [text, seen] : texts_) {
+            seen = false;
+        }
+        for (auto& [pattern, p] : patterns_) {
+            p.seen = false;
+        }
+        anyLog_ = false;
+    }
+    // The last log line, for a failed check's message.
+    std::string lastLog() const;
+
+    bool soundSeen(const std::string& file) const {
+        const auto it = sounds_.find(file);
+        return it != sounds_.end() && it->second;
+    }
+    void soundsChecked() {
+        for (auto& [file, seen] : sounds_) {
+            seen = false;
+        }
+        anySound_ = false;
+    }
+    std::string lastSound() const {
+        return anySound_ ? "last sound " + lastSound_
+                         : "no sound since the last sound check that held";
+    }
+
+    int hostCalls(const std::string& method) const {
+        const auto it = hostCalls_.find(method);
+        return it == hostCalls_.end() ? 0 : it->second;
+    }
+    const std::string& lastHost() const { return lastHost_; }
+
+private:
+    // A pattern the script looks for and the glob that finds it anywhere in a line, made once:
+    // every log line is matched against it.
+    struct Pattern {
+        std::string glob;
+        bool seen = false;
+    };
+    std::map<std::string, bool, std::less<>> texts_, sounds_;
+    std::map<std::string, Pattern, std::less<>> patterns_;
+    std::map<std::string, int, std::less<>> hostCalls_;
+    std::string lastLog_, lastSound_, lastHost_;
+    bool anyLog_ = false, anySound_ = false;
+};
+
+}  // namespace player
