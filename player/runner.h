@@ -26,6 +26,10 @@ struct RunHooks {
     // Keeps the whole trace in RunResult::events (the tour's report). Off, a run of any length
     // holds only what its commands need.
     bool keepEvents = false;
+    // Keeps every line with its events in RunResult::record, as the report page needs, even when
+    // the options ask for no report. Off, the record keeps only what the options' outputs need
+    // (the checks for a JUnit result, else nothing but the counts), however long the run.
+    bool fullRecord = false;
     // Called with the driver after every frame; null for none.
     std::function<void(Driver& driver)> frame;
     // Files the caller writes after the run (the tour's contact sheet), checked with the run's

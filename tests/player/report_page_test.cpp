@@ -191,5 +191,45 @@ TEST(Junit, EveryCharacterXmlCannotHoldIsKeptOut) {
     EXPECT_EQ(firstNonXmlCharacter(xml), std::string::npos);
 }
 
+// A run recorded for a JUnit result only (or for nothing but its counts) keeps no line the
+// result does not hold, and gives the same JUnit result as the full record does.
+TEST(Junit, ARecordOfTheChecksAloneGivesTheSameResult) {
+    const auto record = [](RecordDetail detail) {
+        RunRecorder r("lines.txt", detail);
+        for (int i = 1; i <= 3000; ++i) {
+            const bool check = i % 3 == 0;
+            r.beginStep(i, (check ? "expect-scene s" : "tap 1 2") + std::to_string(i), check);
+            for (uint64_t f = 0; f < 4; ++f) {
+                feed(r, static_cast<double>(i) + static_cast<double>(f) / 60,
+                     static_cast<uint64_t>(i) * 4 + f, "log", "text", "line " + std::to_string(i));
+            }
+            const Verdict v = i % 7 == 0 ? Verdict::Failed
+                              : check    ? Verdict::Passed
+                                         : Verdict::None;
+            r.endStep(v, v == Verdict::Failed ? "x" : "", v == Verdict::Failed ? "y" : "");
+        }
+        r.skipped(3001, "expect-key k 1", true);
+        r.skipped(3002, "tap 3 4", false);
+        return r.finish();
+    };
+    const RunRecord full = record(RecordDetail::Full);
+    const RunRecord checks = record(RecordDetail::Checks);
+    const RunRecord counts = record(RecordDetail::Counts);
+    EXPECT_EQ(junitXml(checks), junitXml(full));
+    // The checks, the failed taps and the skipped check; no event of any.
+    EXPECT_EQ(checks.steps.size(), 1000u + 286u + 1u);
+    for (const StepRecord& step : checks.steps) {
+        EXPECT_TRUE(step.isCheck || step.verdict == Verdict::Failed) << step.text;
+        EXPECT_TRUE(step.events.empty()) << step.text;
+    }
+    EXPECT_TRUE(counts.steps.empty());
+    for (const RunRecord* r : {&checks, &counts}) {
+        EXPECT_EQ(r->passed, full.passed);
+        EXPECT_EQ(r->failed, full.failed);
+        EXPECT_EQ(r->skipped, full.skipped);
+        EXPECT_DOUBLE_EQ(r->totalTime, full.totalTime);
+    }
+}
+
 }  // namespace
 }  // namespace player
