@@ -27,20 +27,21 @@ int runScriptFile(const std::string& scriptPath, const Options& options, const C
     RunHooks hooks;
     hooks.messages = &console.err;
     const RunResult result = runScript(parsed.script, options, hooks);
-    if (result.exitCode == 2) {
+    if (result.exitCode == 2 && !result.ran) {
         console.err << "vellumire: " << printable(result.error) << "\n";
         return 2;
     }
     std::ostream& summary = result.tracePath == "-" ? console.err : console.out;
-    summary << scriptPath << ": " << parsed.script.commands.size() << " commands, "
+    summary << printable(scriptPath) << ": " << parsed.script.commands.size() << " commands, "
             << result.expectsHeld << " expects held, " << result.expectsFailed << " failed";
     if (result.skipped > 0) {
         summary << ", " << result.skipped << " not run";
     }
-    summary << "; trace: " << (result.tracePath == "-" ? "standard output" : result.tracePath)
-            << "\n";
+    summary << "; trace: "
+            << (result.tracePath == "-" ? "standard output" : printable(result.tracePath)) << "\n";
     if (!result.moviePath.empty()) {
-        summary << "movie: " << result.moviePath << " (" << result.movieFrames << " frames)\n";
+        summary << "movie: " << printable(result.moviePath) << " (" << result.movieFrames
+                << " frames)\n";
     }
     ReportPage report;
     report.title = scriptPath;
@@ -48,11 +49,15 @@ int runScriptFile(const std::string& scriptPath, const Options& options, const C
     std::vector<std::string> written;
     const bool reported = writeRunReports(options, report, result.record, &written, &error);
     for (const std::string& line : written) {
-        summary << line << "\n";
+        summary << printable(line) << "\n";
     }
     if (!reported) {
-        console.err << "vellumire: " << error << "\n";
+        console.err << "vellumire: " << printable(error) << "\n";
         return 2;
+    }
+    // A run whose trace or movie could not be written still leaves its report and JUnit result.
+    if (result.exitCode == 2) {
+        console.err << "vellumire: " << printable(result.error) << "\n";
     }
     return result.exitCode;
 }

@@ -1,7 +1,10 @@
 #include "player/runner.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "player/console.h"
 #include "player/script_run.h"
 
 namespace player {
@@ -15,9 +18,17 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         result.error = error;
         return result;
     };
+    // The shots and dumps of the script are outputs too: no other output may be one of them.
+    std::vector<OutputFile> later = hooks.later;
+    for (const ScriptCommand& c : script.commands) {
+        if (c.kind == CommandKind::Shot || c.kind == CommandKind::Dump) {
+            later.push_back({c.kind == CommandKind::Shot ? "the shot " : "the dump ",
+                             (std::filesystem::path(options.outDir) / c.name).string(), true});
+        }
+    }
     RunOutputs outputs;
     std::string error;
-    if (!outputs.open(options, StoreStart::Fresh, hooks.later, &error)) {
+    if (!outputs.open(options, StoreStart::Fresh, later, &error)) {
         return cannotStart(error);
     }
     ScriptRun run(script, options, hooks, result, outputs.trace());
@@ -44,10 +55,11 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         stopped = o.verdict == Verdict::Failed && !options.keepGoing;
     }
     if (stopped && result.skipped > 0 && hooks.messages != nullptr) {
-        *hooks.messages << script.fileName << ": stopped at the first failure; " << result.skipped
-                        << " lines not run (--keep-going runs on)\n";
+        *hooks.messages << printable(script.fileName) << ": stopped at the first failure; "
+                        << result.skipped << " lines not run (--keep-going runs on)\n";
     }
     run.finish();
+    result.ran = true;
     if (!outputs.trace().close(&error)) {
         return cannotStart(error);
     }

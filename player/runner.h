@@ -42,6 +42,8 @@ struct RunResult {
     // start, or the trace could not be written (`error` says why).
     int exitCode = 0;
     std::string error;
+    // The script ran to its end (the record is whole), whatever failed after it.
+    bool ran = false;
     int expectsHeld = 0;
     int expectsFailed = 0;
     int skipped = 0;  // lines not run after a failure stopped the script

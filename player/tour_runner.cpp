@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "player/console.h"
 #include "player/report_page.h"
 #include "player/runner.h"
 #include "player/script.h"
@@ -42,14 +43,16 @@ std::string joined(const std::vector<std::string>& names) {
 void printSummary(std::ostream& os, const RunResult& r, const Options& options,
                   const std::string& sheet, const std::string& report) {
     const std::vector<std::string> scenes = distinct(r.scenes);
-    os << "Demo tour: " << scenes.size() << " screens visited (" << joined(scenes) << ")\n"
+    os << "Demo tour: " << scenes.size() << " screens visited (" << printable(joined(scenes))
+       << ")\n"
        << "  shots: " << r.shots.size() << ", expects: " << r.expectsHeld << " held, "
        << r.expectsFailed << " failed\n"
-       << "  output folder: " << options.outDir << "\n"
-       << "  trace:         " << (r.tracePath == "-" ? "standard output" : r.tracePath) << "\n"
-       << "  contact sheet: " << sheet << "\n"
-       << (r.moviePath.empty() ? "" : "  movie:         " + r.moviePath + "\n")
-       << "  report:        " << report << "\n";
+       << "  output folder: " << printable(options.outDir) << "\n"
+       << "  trace:         " << (r.tracePath == "-" ? "standard output" : printable(r.tracePath))
+       << "\n"
+       << "  contact sheet: " << printable(sheet) << "\n"
+       << (r.moviePath.empty() ? "" : "  movie:         " + printable(r.moviePath) + "\n")
+       << "  report:        " << printable(report) << "\n";
 }
 
 }  // namespace
