@@ -1,5 +1,7 @@
 #include "player/run_outputs.h"
 
+#include "player/text_file.h"
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -189,7 +191,12 @@ bool writeRunReports(const Options& options, const ReportPage& page, const RunRe
         written->push_back("report: " + path);
     }
     if (!options.junitPath.empty()) {
-        if (!writeJunit(record, options.junitPath, error)) {
+        // Inside the output folder by the folder's rules; named elsewhere, where it points.
+        const bool junitWritten =
+            isInsideFolder(options.junitPath, options.outDir)
+                ? writeJunit(record, options.junitPath, error)
+                : writeNamedFile(options.junitPath, junitXml(record), "the JUnit result ", error);
+        if (!junitWritten) {
             return false;
         }
         written->push_back("JUnit result: " + options.junitPath);

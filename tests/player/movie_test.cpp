@@ -323,8 +323,13 @@ TEST_F(MovieTest, ALinkAtTheMovieOrAtItsWorkingFileIsReplacedNotWrittenThrough) 
     EXPECT_EQ(player_test::readFile(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(options.moviePath));
     EXPECT_EQ(probe(options.moviePath).frames, kShortScriptFrames / 2);
-    EXPECT_FALSE(fs::exists(dir_ / "out/.m.mp4.part"));
-    EXPECT_FALSE(fs::is_symlink(dir_ / "out/.m.mp4.part"));
+    // The run's working file has a name of its own: a link at another name is left as it is,
+    // never written through, and no working file stays.
+    EXPECT_TRUE(fs::is_symlink(dir_ / "out/.m.mp4.part"));
+    for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".m.mp4.part.", 0), std::string::npos)
+            << entry.path();
+    }
 }
 
 TEST_F(MovieTest, AMissingEncoderIsAClearErrorAndLeavesNothing) {
