@@ -1,6 +1,10 @@
 #include "player/run_command.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include "engine/file_lock.h"
 
 #include "player/report_page.h"
 #include "player/run_outputs.h"
@@ -9,6 +13,8 @@
 #include "player/text_file.h"
 
 namespace player {
+
+namespace fs = std::filesystem;
 
 int runScriptFile(const std::string& scriptPath, const Options& options, const Console& console) {
     std::string text;
@@ -22,6 +28,16 @@ int runScriptFile(const std::string& scriptPath, const Options& options, const C
         for (const std::string& e : parsed.errors) {
             console.err << printable(e) << "\n";
         }
+        return 2;
+    }
+    // The output folder stays locked until the report and the JUnit result are written too.
+    engine::FileLock folder;
+    std::error_code ec;
+    fs::create_directories(options.outDir, ec);
+    std::string locked;
+    if (!ec && !folder.acquireFolder(options.outDir, &locked)) {
+        console.err << "vellumire: the output folder " << printable(options.outDir)
+                    << " is in use by another run (" << printable(locked) << ")\n";
         return 2;
     }
     RunHooks hooks;

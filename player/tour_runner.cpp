@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "engine/file_lock.h"
 #include "player/console.h"
 #include "player/report_page.h"
 #include "player/runner.h"
@@ -72,6 +74,16 @@ int runDemoTour(const Options& options, const Console& console) {
     }
     const std::string sheet = (fs::path(options.outDir) / "tour.png").string();
     const std::string report = reportPathOf(options);
+    // The output folder stays locked until the contact sheet and the report are written too.
+    engine::FileLock folder;
+    std::error_code made;
+    fs::create_directories(options.outDir, made);
+    std::string locked;
+    if (!made && !folder.acquireFolder(options.outDir, &locked)) {
+        console.err << "vellumire: the output folder " << printable(options.outDir)
+                    << " is in use by another run (" << printable(locked) << ")\n";
+        return 2;
+    }
 
     const bool traceOnStdout = tracePathOf(options) == "-";
     std::ostream& summary = traceOnStdout ? console.err : console.out;
