@@ -3,12 +3,12 @@
 #include "app/button_menu.h"
 #include "app/design_space.h"
 #include "app/game_state.h"
+#include "app/settings_panel.h"
 #include "app/sprite_layout.h"
 #include "app/video_button.h"
 #include "engine/actions.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "screens/settings_panel.h"
 
 namespace {
 

@@ -15,14 +15,6 @@ engine::EventDispatcher* dispatcher() {
     return engine::Director::getInstance()->getEventDispatcher();
 }
 
-void replaceWith(const char* screenClass) {
-    if (auto scene = makeSceneOf(screenClass)) {
-        engine::Director::getInstance()->replaceScene(std::move(scene));
-    } else {
-        engine::logf(gs::kLogTag, "cannot build a scene of %s", screenClass);
-    }
-}
-
 }  // namespace
 
 Screen::Screen(const char* screenClass) : row_(&screenRowNamed(screenClass)) {}
@@ -184,10 +176,13 @@ void Screen::set_keypad_enable(float) {
     setKeypadEnabled(true);
 }
 
-void Screen::pauseInput(double seconds) {
+void Screen::pauseInput(double seconds, InputPause how) {
     dispatcher()->setEnabled(false);
+    if (how.restart) {
+        unschedule(how.oneShot);
+    }
     scheduleOnce(
-        "set_touch_enable", [this](float dt) { set_touch_enable(dt); }, seconds);
+        how.oneShot, [this](float dt) { set_touch_enable(dt); }, seconds);
 }
 
 void Screen::onExit() {
@@ -202,10 +197,18 @@ void Screen::onExit() {
 
 // ---- navigation --------------------------------------------------------------------------------
 
+void Screen::goToScreen(const char* screenClass) {
+    if (auto scene = makeSceneOf(screenClass)) {
+        engine::Director::getInstance()->replaceScene(std::move(scene));
+    } else {
+        engine::logf(gs::kLogTag, "cannot build a scene of %s", screenClass);
+    }
+}
+
 void Screen::goToMainMenu() {
-    replaceWith("HelloWorld");
+    goToScreen("HelloWorld");
 }
 
 void Screen::goToActivitySelection() {
-    replaceWith("level_screen");
+    goToScreen("level_screen");
 }

@@ -2,13 +2,13 @@
 // The screen scaffold every screen of the game follows: static creator, scene factory, common
 // opening, touch wiring with the touch-y correction, back key, the banner-scale chain and the
 // input pause. What differs between screens is data: one row of the screen table each
-// (app/screen_table.cpp).
+// (game/screen_table.cpp).
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "app/screen_table.h"
+#include "app/screen_row.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/layer.h"
@@ -91,14 +91,25 @@ public:
     void view_scale(float dt);
     void set_touch_enable(float dt);
     void set_keypad_enable(float dt);
-    // Input dispatch off, set_touch_enable once after `seconds`.
-    void pauseInput(double seconds);
+    // How an input pause ends: the one-shot's key (a screen may give the pause its own name),
+    // and whether a pending end of an earlier pause is cancelled so that this one runs its whole
+    // length (otherwise the earlier end stands and this pause ends with it).
+    struct InputPause {
+        const char* oneShot = "set_touch_enable";
+        bool restart = false;
+    };
+    // Input dispatch off, set_touch_enable once after `seconds` under the key of `how`.
+    void pauseInput(double seconds, InputPause how);
+    void pauseInput(double seconds) { pauseInput(seconds, InputPause{}); }
 
     // Leaving (the scene is replaced): a screen that leaves while the input dispatch is off
     // switches it back on, since the one-shot that would have done so ends with the screen.
     void onExit() override;
 
     // ---- navigation ---------------------------------------------------------------------------
+    // A new scene of the screen class `screenClass` replaces the running one; the class is found
+    // by name in the screen table (a name it does not know is logged and changes nothing).
+    static void goToScreen(const char* screenClass);
     static void goToMainMenu();
     static void goToActivitySelection();
 

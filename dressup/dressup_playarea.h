@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "app/activity_screen.h"
+#include "app/celebration.h"
+#include "app/floating_bubbles.h"
 #include "app/side_panel.h"
-#include "dressup/celebration.h"
 #include "dressup/dressup_catalogue.h"
 #include "dressup/dressup_panel_items.h"
-#include "dressup/floating_bubbles.h"
 
 namespace engine {
 class ParticleSystem;

@@ -24,10 +24,11 @@ enum class Category : uint8_t {
 };
 
 inline constexpr int kCategoryCount = 9;
-inline constexpr int kItemCount = 10;   // items 1 to 10 of every category
-inline constexpr int kPageSize = 5;     // items 1-5 are page 1, 6-10 page 2
-inline constexpr int kFirstLocked = 6;  // items 6 to 10 are locked until the key is true
-inline constexpr int kMarkerCount = 5;  // lock marker k belongs to item k + 5
+// Items 1 to 10 of every category, 1-5 on page 1 and 6-10 on page 2; lock marker k belongs to
+// item k + 5: the counts every panel-item category shares.
+using panel_items::kItemCount;
+using panel_items::kMarkerCount;
+using panel_items::kPageSize;
 
 constexpr int index(Category c) {
     return static_cast<int>(c);

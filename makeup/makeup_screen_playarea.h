@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/activity_screen.h"
+#include "app/celebration.h"
 #include "app/side_panel.h"
-#include "dressup/celebration.h"
 #include "makeup/makeup_catalogue.h"
 #include "makeup/makeup_panel_items.h"
 #include "makeup/makeup_panels.h"

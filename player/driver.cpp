@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "app/admob_helper.h"
-#include "app/game_application.h"
 #include "app/game_state.h"
 #include "app/host_native.h"
 #include "app/screen.h"
@@ -21,6 +20,7 @@
 #include "engine/observer.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
+#include "game/game_application.h"
 #include "player/trace.h"
 
 namespace player {

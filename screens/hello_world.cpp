@@ -3,14 +3,13 @@
 #include <array>
 
 #include "app/admob_helper.h"
+#include "app/settings_panel.h"
 #include "app/sound_effect.h"
 #include "app/sprite_layout.h"
 #include "app/video_button.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
-#include "screens/description_screen.h"
-#include "screens/settings_panel.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ void HelloWorld::Sound_method(float) {
 
 void HelloWorld::Desc_clicked(engine::MenuItem*) {
     playScreenEffect("play_btn.mp3");
-    engine::Director::getInstance()->replaceScene(createScene<Description_screen>());
+    goToScreen("Description_screen");
 }
 
 bool HelloWorld::onTouchBegan(engine::Touch* touch, engine::Event*) {

@@ -8,7 +8,6 @@
 #include "app/sound_effect.h"
 #include "app/sprite_layout.h"
 #include "app/video_button.h"
-#include "dressup/dressup_playarea.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -19,9 +18,7 @@
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
-#include "makeup/makeup_screen_playarea.h"
 #include "screens/rate_us_popup_screen.h"
-#include "spa/spa_screen_playarea.h"
 
 namespace {
 
@@ -150,15 +147,15 @@ void level_screen::particle(float) {
 }
 
 void level_screen::spa_replace(float) {
-    engine::Director::getInstance()->replaceScene(createScene<spa_screen_playarea>());
+    goToScreen("spa_screen_playarea");
 }
 
 void level_screen::makeup_replace(float) {
-    engine::Director::getInstance()->replaceScene(createScene<Makeup_screen_playarea>());
+    goToScreen("Makeup_screen_playarea");
 }
 
 void level_screen::dress_replace(float) {
-    engine::Director::getInstance()->replaceScene(createScene<Dressup_playarea>());
+    goToScreen("Dressup_playarea");
 }
 
 void level_screen::Home_clicked(engine::MenuItem*) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "app/floating_bubbles.h"
 #include "app/screen.h"
-#include "dressup/floating_bubbles.h"
 
 namespace engine {
 class LayerColor;

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   chromium ffmpeg
   clang-format
+  python3
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev
 )

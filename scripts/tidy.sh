@@ -11,7 +11,7 @@ if ! command -v clang-tidy >/dev/null; then
 fi
 cmake --preset default >/dev/null
 mapfile -t files < <(git ls-files 'engine/*.cpp' 'app/*.cpp' 'screens/*.cpp' 'spa/*.cpp' \
-                                  'makeup/*.cpp' 'dressup/*.cpp' 'player/*.cpp')
+                                  'makeup/*.cpp' 'dressup/*.cpp' 'game/*.cpp' 'player/*.cpp')
 report=$(printf '%s\n' "${files[@]}" |
          xargs -P "$(nproc)" -n 4 clang-tidy -p build/default --quiet 2>/dev/null || true)
 if grep -q "warning:" <<<"$report"; then

@@ -34,5 +34,7 @@ inline constexpr int kToolZ = 500;
 inline constexpr int kSteamZ = 501;
 inline constexpr engine::Vec2 kToolPanelAt{0, 10};  // window point of the panel container
 inline constexpr float kPageWidth = 768;
+// Where a shower's spray sits from the shower while it is held (design offset).
+inline constexpr engine::Vec2 kShowerSprayOffset{-50, 50};
 
 }  // namespace spa

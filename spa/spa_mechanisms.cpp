@@ -23,7 +23,6 @@ constexpr double kPimpleShrinkSeconds = 1.0;
 constexpr double kSteamGrowSeconds = 0.2;
 // Drop k of 1 to 6 waits this long after the first steamer move, then grows.
 constexpr std::array<double, kSteamDropCount> kSteamWaits{0.2, 0.5, 1.0, 1.4, 1.6, 1.8};
-constexpr engine::Vec2 kShowerSpray{-50, 50};
 constexpr engine::Vec2 kSteamAbove{0, 30};
 constexpr engine::Vec2 kRemoverProbe{-40, 90};
 constexpr engine::Vec2 kTweezersProbe{-80, 0};
@@ -128,7 +127,7 @@ void spa_screen_playarea::coat(const StageRow& row) {
 void spa_screen_playarea::wash(const StageRow& row) {
     const engine::Vec2 at = node(row.tool)->getPosition();
     node(row.probe)->setPosition(at);
-    node(row.companion)->setPosition(at + design(kShowerSpray));
+    node(row.companion)->setPosition(at + design(spa::kShowerSprayOffset));
     startLoopSound("shower.mp3", true);
     const float full = dropFullScale();
     for (int k = 0; k < kDropCount; ++k) {

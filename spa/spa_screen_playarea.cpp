@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/game_log.h"
+#include "app/settings_panel.h"
 #include "app/sound_effect.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -11,7 +12,6 @@
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
-#include "screens/settings_panel.h"
 #include "spa/spa_layout.h"
 
 namespace {
@@ -20,17 +20,12 @@ constexpr const char* kTouchEnable = "settouchenable_true";
 constexpr double kPanelScrollWait = 0.5;
 constexpr double kPanelScrollSeconds = 1.0;
 constexpr engine::Vec2 kSecondButtonHidden{150, -1000};
-constexpr engine::Vec2 kShowerSprayAtPickUp{-50, 50};
 constexpr engine::Vec2 kShowerSprayArriving{-420, 50};
 constexpr engine::Vec2 kShowerSprayGone{500000, 50};
 constexpr double kShowerSprayGoneSeconds = 0.1;
 constexpr engine::Vec2 kSteamArriving{-400, 40};
 constexpr engine::Vec2 kSteamGone{-400000, 40};
 constexpr float kCelebrationHeight = 450.0f / 768.0f;  // of the window height
-
-engine::EventDispatcher* dispatcher() {
-    return engine::Director::getInstance()->getEventDispatcher();
-}
 
 }  // namespace
 
@@ -152,7 +147,8 @@ bool spa_screen_playarea::onTouchBegan(engine::Touch* touch, engine::Event*) {
         useOf(i) = UseState::Held;
         const StageRow& row = stageRow(tool.stage);
         if (row.mechanism == Mechanism::Wash) {
-            node(row.companion)->setPosition(sprite->getPosition() + design(kShowerSprayAtPickUp));
+            node(row.companion)
+                ->setPosition(sprite->getPosition() + design(spa::kShowerSprayOffset));
         }
     }
     // Tool buttons, in the panel's coordinates wherever it has scrolled to.
@@ -365,16 +361,11 @@ void spa_screen_playarea::pauseFor(const StageEnding& end) {
         return;
     }
     const double seconds = end.pause == PauseRule::PauseLength ? pauseLength_ : spa::kShortPause;
-    dispatcher()->setEnabled(false);
-    if (end.pauseRestarts) {
-        unschedule(kTouchEnable);
-    }
-    scheduleOnce(
-        kTouchEnable, [this](float dt) { settouchenable_true(dt); }, seconds);
+    pauseInput(seconds, {.oneShot = kTouchEnable, .restart = end.pauseRestarts});
 }
 
-void spa_screen_playarea::settouchenable_true(float) {
-    dispatcher()->setEnabled(true);
+void spa_screen_playarea::settouchenable_true(float dt) {
+    set_touch_enable(dt);
 }
 
 void spa_screen_playarea::pulse(SpaNode n, float low, float high) {
@@ -386,16 +377,10 @@ void spa_screen_playarea::pulse(SpaNode n, float low, float high) {
 }
 
 void spa_screen_playarea::complition_particle() {
-    playScreenEffect("Particle_sound.mp3");
-    auto burst = engine::ParticleSystem::create("attrection_star.plist");
-    if (!burst) {
-        return;
+    if (engine::ParticleSystem* burst =
+            celebration_.play({W / 2, H * kCelebrationHeight}, factor_x, factor_y)) {
+        lastCelebration_ = burst;
     }
-    burst->setPosition(W / 2, H * kCelebrationHeight);
-    burst->setScale(factor_x, factor_y);
-    // The scene keeps a pointer to it: it stays in the scene whatever its definition says.
-    burst->setAutoRemoveOnFinish(false);
-    lastCelebration_ = add(std::move(burst), spa::kFaceZ);
 }
 
 void spa_screen_playarea::endActivity() {

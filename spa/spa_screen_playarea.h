@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/activity_screen.h"
+#include "app/celebration.h"
 #include "engine/actions.h"
 #include "spa/spa_layout.h"
 #include "spa/spa_nodes.h"
@@ -97,6 +98,13 @@ private:
     std::array<UseState, kToolCount> use_{};
     LoopSound loopSound_ = LoopSound::Armed;
     float pauseLength_ = 0;
+    // One sound and a star burst over the face, no log line; the stage ending pauses input.
+    static constexpr std::array<CelebrationPair, 1> kCelebrationPair{
+        {{.log = nullptr, .sound = "Particle_sound.mp3", .particle = "attrection_star.plist"}}};
+    Celebration celebration_{*this, CelebrationValues{.inputPause = 0,
+                                                      .drawOrder = spa::kFaceZ,
+                                                      .pairs = kCelebrationPair,
+                                                      .keepParticle = true}};
     engine::Node* lastCelebration_ = nullptr;
     engine::Node* lastEyebrowBurst_ = nullptr;
     bool steamGrowing_ = false;

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_application.h"
 #include "app/game_state.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -24,6 +23,7 @@
 #include "engine/observer.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
+#include "game/game_application.h"
 #include "player/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"

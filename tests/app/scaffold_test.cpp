@@ -1,11 +1,17 @@
 // The screen scaffold on a probe screen: the banner-scale chain, the touch-y correction, the back
-// key, the common opening and the input pause.
+// key, the common opening, the input pause and the celebration.
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "app/celebration.h"
 #include "app/screen.h"
 #include "app_fixture.h"
 #include "engine/events.h"
 #include "engine/layer.h"
+#include "engine/particles.h"
+#include "engine/random.h"
 #include "tests/support/test_names.h"
 
 namespace app_test {
@@ -345,6 +351,83 @@ TEST_F(ScaffoldTest, PauseInputDropsTouchesAndKeysUntilItsDelayEnds) {
     EXPECT_TRUE(dispatcher()->isEnabled());
     touch(engine::TouchPhase::Began, {100, 100});
     EXPECT_EQ(screen->began.size(), 1u);
+}
+
+TEST_F(ScaffoldTest, ARestartingPauseRunsItsWholeLengthUnderItsOwnOneShot) {
+    ProbeScreen* screen = show("level_screen");
+    const Screen::InputPause restart{.oneShot = "settouchenable_true", .restart = true};
+    screen->pauseInput(0.8, restart);
+    frames(10);
+    screen->pauseInput(0.8, restart);  // the first end is cancelled: 0.8 s from here
+    frames(47);
+    EXPECT_FALSE(dispatcher()->isEnabled());
+    frames(1);  // 58 frames after the first pause
+    EXPECT_TRUE(dispatcher()->isEnabled());
+    // A pause under its own key leaves a pending end under the usual key alone, and the other
+    // way round: whichever comes first switches input on.
+    screen->pauseInput(0.8);
+    frames(10);
+    screen->pauseInput(0.8, restart);
+    frames(38);
+    EXPECT_TRUE(dispatcher()->isEnabled());
+}
+
+// ---- celebration --------------------------------------------------------------------------
+
+// Effects the recorder saw, in order.
+std::vector<std::string> effectsOf(const Recorder& recorder) {
+    std::vector<std::string> out;
+    for (const std::string& e : recorder.events()) {
+        if (e.rfind("effect ", 0) == 0) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+TEST_F(ScaffoldTest, ACelebrationOfOnePairDrawsNothingLogsNothingAndLeavesInputAlone) {
+    ProbeScreen* screen = show("level_screen");
+    static constexpr std::array<CelebrationPair, 1> kOne{
+        {{.log = nullptr, .sound = "Particle_sound.mp3", .particle = "attrection_star.plist"}}};
+    Celebration one(*screen, {.inputPause = 0, .drawOrder = 3, .pairs = kOne});
+    const uint32_t expectedNext = [] {
+        engine::seedRandom(7);
+        return engine::random32();
+    }();
+    engine::seedRandom(7);
+    clearLogs();
+    recorder.clear();
+    engine::ParticleSystem* particle = one.play({100, 200}, 1, 1);
+    ASSERT_NE(particle, nullptr);
+    EXPECT_EQ(particle->getParent(), screen);
+    EXPECT_EQ(particle->getLocalZOrder(), 3);
+    EXPECT_EQ(one.lastPick(), 0);
+    EXPECT_EQ(engine::random32(), expectedNext);  // no number was drawn
+    EXPECT_TRUE(logTexts().empty());
+    EXPECT_EQ(effectsOf(recorder), std::vector<std::string>{"effect Particle_sound.mp3 once"});
+    EXPECT_TRUE(dispatcher()->isEnabled());
+}
+
+TEST_F(ScaffoldTest, ACelebrationOfThreePairsPicksByTheDrawAndPausesInput) {
+    ProbeScreen* screen = show("level_screen");
+    Celebration three(*screen, {.inputPause = 1.0, .drawOrder = 25});
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        engine::seedRandom(seed);
+        const int expected = static_cast<int>(engine::random32() % 3);
+        engine::seedRandom(seed);
+        clearLogs();
+        recorder.clear();
+        three.play({100, 200}, 1, 1);
+        EXPECT_EQ(three.lastPick(), expected);
+        const CelebrationPair& pair = kCelebrationPairs[static_cast<size_t>(expected)];
+        EXPECT_EQ(countLog(pair.log), 1u);
+        EXPECT_EQ(effectsOf(recorder),
+                  std::vector<std::string>{std::string("effect ") + pair.sound + " once"});
+        EXPECT_FALSE(dispatcher()->isEnabled());
+        frames(60);
+        EXPECT_TRUE(dispatcher()->isEnabled());
+    }
 }
 
 // A pause still running when the scene is replaced: the next screen switches input on at build

@@ -1,9 +1,9 @@
 // Start-up on fresh and used settings files, and the background / foreground cycle.
 #include <fstream>
 
-#include "app/game_application.h"
 #include "app_fixture.h"
 #include "engine/layer.h"
+#include "game/game_application.h"
 
 namespace app_test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/celebration.h"
 #include "app/game_state.h"
 #include "app/panel_items.h"
-#include "dressup/celebration.h"
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/events.h"

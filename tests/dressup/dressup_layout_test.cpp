@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/settings_panel.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "player/scene_query.h"
-#include "screens/settings_panel.h"
 #include "tests/dressup/dressup_fixture.h"
 
 namespace dressup_test {

@@ -10,14 +10,14 @@
 #include <string>
 #include <system_error>
 
-#include "app/game_application.h"
 #include "app/game_state.h"
-#include "app/screen_table.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/settings_store.h"
+#include "game/game_application.h"
+#include "game/screen_table.h"
 
 namespace {
 

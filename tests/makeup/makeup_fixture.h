@@ -28,14 +28,9 @@ inline Category categoryAt(int i) {
 
 // Row (1 to 3) of the down panel that holds c's button.
 inline int rowOf(Category c) {
-    for (const makeup::DownRow& row : makeup::kDownRows) {
-        for (const makeup::RowPlace& place : row.places) {
-            if (place.category == c) {
-                return row.row;
-            }
-        }
-    }
-    return 0;
+    // lens, hair, eye lash, eye shadow, lips, blusher, eyebrow, earring, necklace
+    static constexpr int kRows[] = {1, 2, 1, 1, 2, 2, 3, 3, 3};
+    return kRows[makeup::index(c)];
 }
 
 class MakeupFixture : public ScreenFixture {

@@ -229,10 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Callbacks, RewardTest,
 TEST_F(MakeupItemsTest, AnUnlockedCategoryShowsNoMarkersFromTheFirstFrame) {
     engine::SettingsStore::getInstance()->setBoolForKey("makeuplens", true);
     goTo("Makeup_screen_playarea");
+    const float parkedMarkerY[] = {280, 780, 680, 580, 580};
     for (int k = 1; k <= 5; ++k) {
         expectAt(mk()->lockMarker(C::Lens, k), {2000, 2000}, "lens marker");
-        expectAt(mk()->lockMarker(C::Hair, k),
-                 {1500, makeup::kParkedMarkerY[static_cast<size_t>(k - 1)]}, "hair marker");
+        expectAt(mk()->lockMarker(C::Hair, k), {1500, parkedMarkerY[k - 1]}, "hair marker");
     }
     openCategory(C::Lens);
     // The arrows send the markers to the page 2 slots, but on no frame of the slide (both ways)

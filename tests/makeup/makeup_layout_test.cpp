@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/settings_panel.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
-#include "screens/settings_panel.h"
 #include "tests/makeup/makeup_fixture.h"
 
 namespace makeup_test {

@@ -37,6 +37,19 @@ engine::Vec2 awayPoint(C opening, C leaving, int n) {
 }
 
 // Page 1 slot y of item n when c opens.
+// Start y of panel items 1 to 10 in the parking column at x 1500.
+float startY(C c, int n) {
+    static const float kLensHair[] = {770, 605, 580, 480, 380, 280, 780, 680, 580, 580};
+    static const float kEyeLash[] = {770, 605, 580, 480, 380, 280, 780, 680, 580, 480};
+    static const float kLips[] = {780, 680, 580, 480, 380, 280, 780, 680, 580, 580};
+    static const float kOthers[] = {780, 680, 580, 480, 380, 280, 780, 680, 580, 480};
+    const float* ys = c == C::Lens || c == C::Hair ? kLensHair
+                      : c == C::EyeLash            ? kEyeLash
+                      : c == C::Lips               ? kLips
+                                                   : kOthers;
+    return ys[n - 1];
+}
+
 float openSlotY(C c, int n) {
     static const float kSlots[] = {925, 810, 695, 580, 465};
     return c == C::EyeLash && n == 1 ? 915 : kSlots[n - 1];
@@ -62,10 +75,7 @@ protected:
         for (int n = 6; n <= 10; ++n) {
             // Not moved by the opening: where the last opening of another category sent it.
             const engine::Vec2 parked =
-                before != nullptr
-                    ? awayPoint(*before, c, n)
-                    : engine::Vec2(1500, makeup::kParkedItemY[static_cast<size_t>(makeup::index(c))]
-                                                             [static_cast<size_t>(n - 1)]);
+                before != nullptr ? awayPoint(*before, c, n) : engine::Vec2(1500, startY(c, n));
             expectAt(mk()->panelItem(c, n), parked, itemName(c, n));
         }
         for (int i = 0; i < 9; ++i) {

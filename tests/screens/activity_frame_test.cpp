@@ -4,9 +4,9 @@
 
 #include "app/activity_screen.h"
 #include "app/game_state.h"
+#include "app/settings_panel.h"
 #include "engine/director.h"
 #include "engine/menu.h"
-#include "screens/settings_panel.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "app/game_assets.h"
 #include "engine/assets.h"
+#include "makeup/makeup_catalogue.h"
+#include "makeup/makeup_panels.h"
 #include "tests/screens/asset_boxes.h"
 #include "tests/screens/asset_names.h"
 
@@ -42,39 +44,6 @@ protected:
     void TearDown() override { engine::AssetPack::reset(); }
 };
 
-// A category of the makeup side panel: its panel items' scale and the slot y values of its two
-// pages (five slots at x 715).
-struct MakeupPanel {
-    const char* pattern;
-    float scale;
-    std::vector<float> page1, page1Back, page2;
-};
-
-const std::vector<float> kSlots = {925, 810, 695, 580, 465};
-
-const std::vector<MakeupPanel>& makeupPanels() {
-    static const std::vector<MakeupPanel> panels = {
-        {"Lence %d_Penal.png", 1, kSlots, kSlots, kSlots},
-        {"Hair %d_Penal.png", 0.6f, kSlots, kSlots, {915, 800, 685, 570, 455}},
-        {"Eye Lash %d_Penal.png",
-         0.8f,
-         {915, 810, 695, 580, 465},
-         {915, 810, 695, 580, 465},
-         {920, 810, 695, 580, 465}},
-        {"Eye Shadow %d_Penal.png", 0.7f, kSlots, kSlots, kSlots},
-        {"Lip %d_Penal.png", 1, kSlots, kSlots, kSlots},
-        {"Blusher %d_Penal.png", 1, kSlots, kSlots, kSlots},
-        {"Eye Brow %d_Penal.png", 1, kSlots, kSlots, kSlots},
-        {"Earing %d_Penal.png", 1, kSlots, kSlots, kSlots},
-        {"Neckless %d_Penal.png",
-         0.5f,
-         kSlots,
-         {920, 810, 695, 580, 465},
-         {915, 810, 695, 580, 450}},
-    };
-    return panels;
-}
-
 // One page of a side panel as shown: its five items (first item number `first`) and the arrow
 // that shows with it.
 struct PanelPage {
@@ -86,24 +55,29 @@ struct PanelPage {
 std::vector<PanelPage> makeupPages() {
     constexpr float kArrowScale = 0.8f;
     std::vector<PanelPage> pages;
-    for (const MakeupPanel& p : makeupPanels()) {
-        const auto page = [&](const char* what, const std::vector<float>& ys, int first,
-                              Target arrow) {
-            PanelPage out{std::string(p.pattern) + " " + what, {}, std::move(arrow)};
-            for (int slot = 0; slot < 5; ++slot) {
-                const std::string item = expand(p.pattern, first + slot);
-                out.items.push_back({item, imageBox(item, {715, ys[slot]}, p.scale, p.scale)});
+    // The scene's own catalogue and slot table (their values are pinned by the makeup tests):
+    // the placeholders must fit the layout the game uses.
+    for (const makeup::CategoryRow& row : makeup::kCatalogue) {
+        const makeup::SlotTable& slots =
+            makeup::kSlots[static_cast<size_t>(makeup::index(row.category))];
+        const float scale = row.panelScale;
+        const auto page = [&](const char* what, const auto& ys, int first, Target arrow) {
+            PanelPage out{std::string(row.panelPattern) + " " + what, {}, std::move(arrow)};
+            for (size_t slot = 0; slot < ys.size(); ++slot) {
+                const std::string item = expand(row.panelPattern, first + static_cast<int>(slot));
+                out.items.push_back(
+                    {item, imageBox(item, {makeup::kSlotX, ys[slot]}, scale, scale)});
             }
             return out;
         };
         pages.push_back(page(
-            "page 1", p.page1, 1,
+            "page 1", slots.page1OnOpen, 1,
             {"next arrow", imageBox("Next_Arrow.png", {725.437f, 365}, kArrowScale, kArrowScale)}));
         pages.push_back(page(
-            "page 1 again", p.page1Back, 1,
+            "page 1 again", slots.page1OnBack, 1,
             {"next arrow", imageBox("Next_Arrow.png", {726.437f, 365}, kArrowScale, kArrowScale)}));
         pages.push_back(page(
-            "page 2", p.page2, 6,
+            "page 2", slots.page2, 6,
             {"previous arrow", imageBox("Prew_Arrow.png", {716, 983}, kArrowScale, kArrowScale)}));
     }
     return pages;

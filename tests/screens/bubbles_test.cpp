@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/floating_bubbles.h"
 #include "dressup/dressup_playarea.h"
-#include "dressup/floating_bubbles.h"
 #include "engine/sprite.h"
 #include "player/scene_query.h"
 #include "screens/level_screen.h"

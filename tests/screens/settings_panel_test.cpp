@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "app/game_state.h"
+#include "app/settings_panel.h"
 #include "engine/audio.h"
 #include "engine/menu.h"
 #include "player/scene_query.h"
 #include "screens/hello_world.h"
-#include "screens/settings_panel.h"
 #include "spa/spa_screen_playarea.h"
 #include "tests/screens/screen_fixture.h"
 

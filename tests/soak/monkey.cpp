@@ -8,12 +8,12 @@
 #include <set>
 
 #include "app/game_state.h"
-#include "app/screen_table.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "engine/random.h"
+#include "game/screen_table.h"
 #include "player/runner.h"
 #include "player/scene_query.h"
 #include "player/script.h"

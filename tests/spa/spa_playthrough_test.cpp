@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
+#include "app/settings_panel.h"
 #include "engine/layer.h"
 #include "engine/particles.h"
-#include "screens/settings_panel.h"
 #include "tests/spa/spa_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/settings_panel.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/layer.h"
 #include "player/scene_query.h"
-#include "screens/settings_panel.h"
 #include "tests/spa/spa_fixture.h"
 
 namespace {

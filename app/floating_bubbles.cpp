@@ -1,4 +1,4 @@
-#include "dressup/floating_bubbles.h"
+#include "app/floating_bubbles.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,11 +1,13 @@
 #pragma once
-// The celebration when an item has been put on: input pauses for a moment, one of three
-// sound-and-particle pairs is picked by a random number r (r mod 3), its log line is written,
-// its sound plays and its particle system is added to the screen. The dress-up scene and the
-// makeup scene use it with their own values. Earlier particles are neither stopped nor removed;
+// The celebration when an item has been put on or a stage is done: input pauses for a moment,
+// one of the screen's sound-and-particle pairs is picked (of three by a random number r, r mod 3;
+// a single pair is taken without drawing one), its log line is written, its sound plays and its
+// particle system is added to the screen. The dress-up, makeup and spa scenes use it with their
+// own values. Earlier particles are neither stopped nor removed;
 // whether one ends and leaves is up to its definition file. A definition that cannot be loaded
 // adds no particle; the pause, the log line and the sound still happen.
 #include <array>
+#include <span>
 
 #include "engine/geometry.h"
 
@@ -15,7 +17,7 @@ class ParticleSystem;
 class Screen;
 
 struct CelebrationPair {
-    const char* log;
+    const char* log;  // null for none
     const char* sound;
     const char* particle;  // definition file
 };
@@ -23,8 +25,11 @@ struct CelebrationPair {
 extern const std::array<CelebrationPair, 3> kCelebrationPairs;
 
 struct CelebrationValues {
-    double inputPause;  // seconds of input off from the start
+    double inputPause;  // seconds of input off from the start; 0 when the screen pauses itself
     int drawOrder;      // of the particle in the screen
+    std::span<const CelebrationPair> pairs = kCelebrationPairs;
+    // The particle stays in the scene whatever its definition says (the screen keeps a pointer).
+    bool keepParticle = false;
 };
 // The dress-up scene's: 1 s, over everything but the video button and the settings overlay.
 inline constexpr CelebrationValues kDressupCelebration{.inputPause = 1.0, .drawOrder = 25};

@@ -1,4 +1,4 @@
-#include "dressup/celebration.h"
+#include "app/celebration.h"
 
 #include "app/game_log.h"
 #include "app/screen.h"
@@ -17,11 +17,20 @@ Celebration::Celebration(Screen& screen, const CelebrationValues& values)
     : screen_(screen), values_(values) {}
 
 engine::ParticleSystem* Celebration::play(engine::Vec2 windowPoint, float scaleX, float scaleY) {
-    screen_.pauseInput(values_.inputPause);
-    const uint32_t r = engine::random32();
-    last_pick_ = static_cast<int>(r % static_cast<uint32_t>(kCelebrationPairs.size()));
-    const CelebrationPair& pair = kCelebrationPairs[static_cast<size_t>(last_pick_)];
-    engine::logf(gs::kLogTag, "%s", pair.log);
+    if (values_.inputPause > 0) {
+        screen_.pauseInput(values_.inputPause);
+    }
+    const std::span<const CelebrationPair> pairs = values_.pairs;
+    if (pairs.size() > 1) {
+        const uint32_t r = engine::random32();
+        last_pick_ = static_cast<int>(r % static_cast<uint32_t>(pairs.size()));
+    } else {
+        last_pick_ = 0;
+    }
+    const CelebrationPair& pair = pairs[static_cast<size_t>(last_pick_)];
+    if (pair.log != nullptr) {
+        engine::logf(gs::kLogTag, "%s", pair.log);
+    }
     playScreenEffect(pair.sound);
     auto system = engine::ParticleSystem::create(pair.particle);
     if (system == nullptr) {
@@ -30,6 +39,9 @@ engine::ParticleSystem* Celebration::play(engine::Vec2 windowPoint, float scaleX
     }
     system->setPosition(windowPoint);
     system->setScale(scaleX, scaleY);
+    if (values_.keepParticle) {
+        system->setAutoRemoveOnFinish(false);
+    }
     last_ = screen_.add(std::move(system), values_.drawOrder);
     return last_;
 }

@@ -1,4 +1,4 @@
-#include "screens/settings_panel.h"
+#include "app/settings_panel.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "app/game_application.h"
+#include "game/game_application.h"
 
 #include <memory>
 

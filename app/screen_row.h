@@ -1,7 +1,8 @@
 #pragma once
-// The screen table: one row per screen class with its name, its scene factory and its scaffold
-// (which pieces of the common screen pattern the class has). A new screen adds one row in
-// app/screen_table.cpp.
+// A row of the screen table: a screen class's name, its scene factory and its scaffold (which
+// pieces of the common screen pattern the class has), and the lookups over the table. The rows
+// themselves belong to the game's composition (game/screen_table.cpp), which links every screen
+// in; the screens and the kit reach one another only through these lookups, by class name.
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,12 +1,13 @@
 // Every screen class of the game, for the start-up, the back keys, the player's goto and tests.
 // The overlays (settings panels, rate popup) come in a scene of their own, for designers.
-#include "app/screen_table.h"
+#include "game/screen_table.h"
 
 #include <array>
 #include <cstring>
 
 #include "app/game_log.h"
 #include "app/screen.h"
+#include "app/settings_panel.h"
 #include "dressup/dressup_playarea.h"
 #include "engine/log.h"
 #include "makeup/makeup_screen_playarea.h"
@@ -16,7 +17,6 @@
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/rate_us_popup_screen.h"
-#include "screens/settings_panel.h"
 #include "spa/spa_screen_playarea.h"
 
 namespace {
