@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -38,7 +39,7 @@ std::map<std::string, Hold>& holds() {
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
         release();
-        key_ = other.key_;
+        key_ = std::move(other.key_);
         other.key_.clear();
     }
     return *this;

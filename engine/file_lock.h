@@ -9,6 +9,7 @@
 // takes another hold on it and succeeds, and the lock is let go with the last hold. So a run that
 // holds its store for its whole life keeps it locked while the game closes and reopens the store.
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -18,7 +19,7 @@ public:
     ~FileLock() { release(); }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    FileLock(FileLock&& other) noexcept : key_(other.key_) { other.key_.clear(); }
+    FileLock(FileLock&& other) noexcept : key_(std::move(other.key_)) { other.key_.clear(); }
     FileLock& operator=(FileLock&& other) noexcept;
 
     // Locks the lock file at `path`, making it when it is absent (readable and writable by the

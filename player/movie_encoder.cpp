@@ -77,7 +77,9 @@ std::string programPath(const std::string& name) {
     while (start <= dirs.size()) {
         const size_t end = std::min(dirs.find(':', start), dirs.size());
         const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-        const std::string candidate = dir + "/" + name;
+        std::string candidate = dir;
+        candidate += '/';
+        candidate += name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0) {
@@ -96,7 +98,7 @@ std::string copyInto(const std::string& from, const std::string& to) {
     }
     const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
     if (out < 0) {
-        const std::string why = std::string("cannot open it: ") + std::strerror(errno);
+        std::string why = std::string("cannot open it: ") + std::strerror(errno);
         ::close(in);
         return why;
     }
