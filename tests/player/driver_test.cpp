@@ -64,6 +64,9 @@ size_t mappingCount() {
 // threads (each one's stack a mapping of the process) is ever kept, and none of the callbacks is
 // lost: the next frames do the work of every one.
 TEST(Driver, CallbackThreadsWithoutAFrameBetweenThemAreBounded) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer maps memory of its own for every thread it has seen";
+#endif
     Driver driver;
     std::string error;
     ASSERT_TRUE(driver.start({}, &error)) << error;
