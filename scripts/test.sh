@@ -89,7 +89,7 @@ suite asan asan "" ""
 suite "tsan (threaded suites)" tsan "--target app_tests jni_tests soak_tests" "-L threads|long"
 suite "clang (no browser, no long runs)" clang "" "-LE browser|long"
 suite clang-libcxx clang-libcxx "" ""
-suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest" "-L fuzz" "$jobs"
+suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest fuzz_run" "-L fuzz" "$jobs"
 
 echo "=== summary"
 for line in "${summary[@]}"; do
