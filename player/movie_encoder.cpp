@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -327,8 +329,11 @@ bool MovieEncoder::spawn(const std::string& program, std::string* error) {
     pid_ = ::fork();
     if (pid_ == 0) {
         // The encoder ends with the player, however the player ends: a killed player leaves no
-        // encoder writing on. Only calls safe after fork() from here on.
+        // encoder writing on (Linux; elsewhere the parent check alone). Only calls safe after
+        // fork() from here on.
+#if defined(__linux__)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
         if (::getppid() != parent) {
             ::_exit(127);
         }

@@ -269,7 +269,13 @@ TEST(Junit, ARecordOfTheChecksAloneGivesTheSameResult) {
         }
         r.skipped(3001, "expect-key k 1", true);
         r.skipped(3002, "tap 3 4", false);
-        return r.finish();
+        // Wall-clock times differ between two recordings; the rest must not.
+        RunRecord done = r.finish();
+        done.wallSeconds = 0;
+        for (StepRecord& step : done.steps) {
+            step.wallSeconds = 0;
+        }
+        return done;
     };
     const RunRecord full = record(RecordDetail::Full);
     const RunRecord checks = record(RecordDetail::Checks);
