@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "player/cli_options.h"
 #include "player/run_command.h"
 #include "player/script.h"
+#include "player/serve.h"
 #include "player/tour_runner.h"
 #include "player/window.h"
 
@@ -60,7 +63,9 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     app.footer("Script commands, the trace and the report: docs/player.md");
     CLI::App* run = app.add_subcommand("run", "run a script headless");
     CLI::App* play = app.add_subcommand("play", "open a window and play with the mouse");
-    for (CLI::App* sub : {run, play}) {
+    CLI::App* serve = app.add_subcommand(
+        "serve", "answer JSON requests a line on standard input (docs/protocol.md)");
+    for (CLI::App* sub : {run, play, serve}) {
         sub->set_help_flag("-h,--help", "this help");
         sub->footer(commonOptionsFooter());
     }
@@ -69,15 +74,21 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         ->required()
         ->type_name("");
     for (const OptionSpec& spec : commandLineOptions()) {
-        const bool forRun = spec.only == OptionFor::Run || spec.only == OptionFor::RunOrPlay;
-        const bool forPlay = spec.only == OptionFor::Play || spec.only == OptionFor::RunOrPlay;
+        const OptionFor only = spec.only;
+        const bool forRun =
+            only == OptionFor::Run || only == OptionFor::RunOrServe || only == OptionFor::Filmed;
+        const bool forPlay = only == OptionFor::Play || only == OptionFor::Filmed;
+        const bool forServe = only == OptionFor::RunOrServe || only == OptionFor::Filmed;
         if (forRun) {
             spec.add(*run, spec, cl.options);
         }
         if (forPlay) {
             spec.add(*play, spec, cl.options);
         }
-        if (!forRun && !forPlay) {
+        if (forServe) {
+            spec.add(*serve, spec, cl.options);
+        }
+        if (!forRun && !forPlay && !forServe) {
             spec.add(app, spec, cl.options);
         }
     }
@@ -87,7 +98,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         app.parse(words);
     } catch (const CLI::CallForHelp&) {
         out->mode = Mode::Help;
-        out->help = run->parsed() ? run->help() : play->parsed() ? play->help() : "";
+        out->help = run->parsed()     ? run->help()
+                    : play->parsed()  ? play->help()
+                    : serve->parsed() ? serve->help()
+                                      : "";
         return true;
     } catch (const CLI::CallForVersion&) {
         out->mode = Mode::Version;
@@ -101,13 +115,16 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         const std::string word = option != extras.end() ? *option
                                  : extras.empty()       ? std::string("?")
                                                         : extras.back();
-        *error = extraWords(word, run->parsed() || play->parsed());
+        *error = extraWords(word, run->parsed() || play->parsed() || serve->parsed());
         return false;
     } catch (const CLI::ParseError& e) {
         *error = e.what();
         return false;
     }
-    cl.mode = run->parsed() ? Mode::Run : play->parsed() ? Mode::Play : Mode::Tour;
+    cl.mode = run->parsed()     ? Mode::Run
+              : play->parsed()  ? Mode::Play
+              : serve->parsed() ? Mode::Serve
+                                : Mode::Tour;
     if (cl.mode != Mode::Tour && !cl.options.tourMovie) {
         *error = "--no-movie is only for " + commandsOf(OptionFor::Tour);
         return false;
@@ -176,6 +193,8 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
             return runScriptFile(cl.scriptPath, cl.options, console);
         case Mode::Play:
             return runPlay(cl.options);
+        case Mode::Serve:
+            return runServe(cl.options, STDIN_FILENO, STDOUT_FILENO, console);
         case Mode::Tour:
             return runDemoTour(cl.options, console);
     }

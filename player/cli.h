@@ -1,5 +1,5 @@
 #pragma once
-// The player's command line: the demo tour, `run SCRIPT`, `play`, --help and --version.
+// The player's command line: the demo tour, `run SCRIPT`, `play`, `serve`, --help and --version.
 #include <string>
 #include <vector>
 
@@ -8,7 +8,7 @@
 
 namespace player {
 
-enum class Mode { Tour, Run, Play, Help, Version };
+enum class Mode { Tour, Run, Play, Serve, Help, Version };
 
 struct CommandLine {
     Mode mode = Mode::Tour;

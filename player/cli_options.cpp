@@ -74,9 +74,9 @@ constexpr OptionSpec kOptions[] = {
     {"--keep-going", OptionFor::Run, nullptr,
      "go on after a failed check or wait instead of stopping there",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.keepGoing); }},
-    {"--report", OptionFor::Run, nullptr, "write DIR/report.html",
+    {"--report", OptionFor::RunOrServe, nullptr, "write DIR/report.html",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.report); }},
-    {"--junit", OptionFor::Run, "FILE", "write a JUnit XML result to FILE",
+    {"--junit", OptionFor::RunOrServe, "FILE", "write a JUnit XML result to FILE",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.junitPath); }},
     {"--record", OptionFor::Play, "FILE", "write what is played as a script, line by line",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.recordPath); }},
@@ -86,7 +86,7 @@ constexpr OptionSpec kOptions[] = {
              ->type_name(s.value)
              ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
      }},
-    {"--movie", OptionFor::RunOrPlay, "FILE",
+    {"--movie", OptionFor::Filmed, "FILE",
      "a movie of every frame: FILE.mp4 (H.264) or FILE.webm (VP9)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
          return text(a, s, o.moviePath)->check(movieFile());
@@ -117,9 +117,10 @@ struct Group {
 constexpr Group kGroups[] = {
     {OptionFor::Any, "options of every command:"},
     {OptionFor::Run, "run only:"},
+    {OptionFor::RunOrServe, "run and serve:"},
     {OptionFor::Play, "play only:"},
-    {OptionFor::RunOrPlay, "run and play:"},
-    {OptionFor::Movie, "the movie (run, play and the demo tour):"},
+    {OptionFor::Filmed, "run, play and serve:"},
+    {OptionFor::Movie, "the movie (run, play, serve and the demo tour):"},
     {OptionFor::Tour, "the demo tour only:"},
 };
 
@@ -145,8 +146,10 @@ std::string commandsOf(OptionFor only) {
     switch (only) {
         case OptionFor::Play:
             return "'vellumire play'";
-        case OptionFor::RunOrPlay:
-            return "'vellumire run' and 'vellumire play'";
+        case OptionFor::RunOrServe:
+            return "'vellumire run' and 'vellumire serve'";
+        case OptionFor::Filmed:
+            return "'vellumire run', 'vellumire play' and 'vellumire serve'";
         case OptionFor::Tour:
             return "the demo tour ('vellumire' without a command)";
         case OptionFor::Run:
@@ -163,6 +166,7 @@ std::string usageText() {
   vellumire                     run the built-in demo tour headless; writes ./vellumire-out/
   vellumire run SCRIPT [opts]   run a script headless (run -- SCRIPT for a name starting with -)
   vellumire play [opts]         open a window and play with the mouse (needs a display)
+  vellumire serve [opts]        answer JSON requests a line on standard input (docs/protocol.md)
   vellumire --help | --version
 )";
     for (const Group& g : kGroups) {

@@ -16,8 +16,8 @@ class Option;
 namespace player {
 
 // Which commands an option belongs to. Movie and Tour options are read by the program as a
-// whole (the tour has no command word); Tour ones are refused after `run` or `play`.
-enum class OptionFor { Any, Run, Play, RunOrPlay, Movie, Tour };
+// whole (the tour has no command word); Tour ones are refused after `run`, `play` or `serve`.
+enum class OptionFor { Any, Run, RunOrServe, Play, Filmed, Movie, Tour };
 
 struct OptionSpec {
     const char* name;

@@ -1,5 +1,7 @@
 #include "player/run_watch.h"
 
+#include <algorithm>
+
 #include "player/node_property.h"
 #include "player/selector.h"
 
@@ -7,15 +9,34 @@ namespace player {
 
 Watch::Watch(const Script& script) {
     for (const ScriptCommand& c : script.commands) {
-        if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
-            if (c.pattern) {
-                patterns_.emplace(c.name, Pattern{"*" + c.name + "*", false});
-            } else {
-                texts_.emplace(c.name, false);
-            }
-        } else if (c.kind == CommandKind::ExpectSound) {
-            sounds_.emplace(c.name, false);
+        watchFor(c, {});
+    }
+}
+
+bool Watch::watches(const ScriptCommand& c) const {
+    if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
+        return c.pattern ? patterns_.contains(c.name) : texts_.contains(c.name);
+    }
+    return c.kind != CommandKind::ExpectSound || sounds_.contains(c.name);
+}
+
+void Watch::watchFor(const ScriptCommand& c, std::span<const std::string> earlier) {
+    const auto seenBefore = [&earlier](const auto& holds) {
+        return std::any_of(earlier.begin(), earlier.end(), holds);
+    };
+    if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
+        if (c.pattern) {
+            std::string glob = "*" + c.name + "*";
+            const bool seen =
+                seenBefore([&glob](const std::string& line) { return globMatch(glob, line); });
+            patterns_.emplace(c.name, Pattern{std::move(glob), seen});
+        } else {
+            texts_.emplace(c.name,
+                           seenBefore([&c](const std::string& line) { return line == c.name; }));
         }
+    } else if (c.kind == CommandKind::ExpectSound) {
+        sounds_.emplace(c.name,
+                        seenBefore([&c](const std::string& file) { return file == c.name; }));
     }
 }
 
