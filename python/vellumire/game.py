@@ -256,9 +256,12 @@ class Game:
             return None
         if process.returncode is not None:
             return process.returncode
+        if self._broken:
+            # A request was cut short: the player cannot be asked for anything any more.
+            self.kill()
+            return process.returncode
         try:
-            if not self._broken:
-                self.closing = self.request({"query": "close"}, timeout=timeout)
+            self.closing = self.request({"query": "close"}, timeout=timeout)
             try:
                 process.wait(timeout=timeout if timeout is not None else self.timeout)
             except subprocess.TimeoutExpired:

@@ -79,11 +79,15 @@ def pytest_runtest_makereport(item: Any, call: Any) -> Iterator[None]:
 
 def _program(config: Any) -> str:
     given = config.getoption("vellumire") or config.getini("vellumire") or None
+    if given is not None and os.sep in given and not os.path.isabs(given):
+        # Relative to where pytest was started, whatever the tests do with the working folder.
+        given = os.path.join(str(config.invocation_params.dir), given)
     try:
         return find_program(given)
     except FileNotFoundError as e:
-        pytest.fail(f"{e} (pass --vellumire PATH)", pytrace=False)
-        raise  # not reached
+        problem = str(e)
+    pytest.fail(f"{problem} (pass --vellumire PATH)", pytrace=False)
+    raise AssertionError("not reached")
 
 
 def _safe_name(nodeid: str) -> str:
