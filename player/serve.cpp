@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/node.h"
 #include "engine/layer.h"
+#include "engine/node.h"
 #include "engine/settings_store.h"
 #include "player/dump.h"
 #include "player/number_text.h"
@@ -299,7 +299,13 @@ void ServeSession::seen(const Event& e) {
             kept.pop_front();
         }
     };
-    if (e.type == "log") {
+    if (e.type == "input") {
+        const FieldValue* enabled = e.find("enabled");
+        inputOn_ =
+            enabled != nullptr && enabled->kind == FieldValue::Kind::Bool && enabled->boolValue;
+    } else if (e.type == "restart") {
+        inputOn_ = true;  // a new process starts with input on
+    } else if (e.type == "log") {
         keep(logs_, logsDropped_,
              Json{{"tag", fieldJson(e.find("tag"))}, {"text", fieldJson(e.find("text"))}});
     } else if (e.type == "effect" || e.type == "music") {
@@ -556,6 +562,7 @@ Json ServeSession::query(const nlohmann::json& id, const nlohmann::json& request
         out["failed"] = result_.expectsFailed;
         out["launched"] = launchedBy_ != 0;
         out["scene"] = d.sceneName();
+        out["input"] = inputOn_;
         out["mark"] = events_;
         out["trace"] = result_.tracePath;
         return out;
@@ -564,6 +571,7 @@ Json ServeSession::query(const nlohmann::json& id, const nlohmann::json& request
         Json out = reply(id, true);
         out["scene"] = d.sceneName();
         out["launched"] = launchedBy_ != 0;
+        out["input"] = inputOn_;
         return out;
     }
     if (name == "mark") {

@@ -107,6 +107,7 @@ private:
     uint64_t commands_ = 0;                // commands carried out
     uint64_t events_ = 0;                  // events of the session so far: the marks
     uint64_t launchedBy_ = 0;              // the request that launched the game; 0 while none
+    bool inputOn_ = true;  // the game's global input switch, as its last input event left it
     bool closed_ = false;
     bool finished_ = false;
     int exitCode_ = 0;

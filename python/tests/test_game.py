@@ -178,3 +178,17 @@ def test_another_protocol_version_is_refused(tmp_path: Path) -> None:
         game.start()
     assert not game.running
     assert os.path.isdir(tmp_path / "o")
+
+
+def test_wait_input_steps_until_the_game_takes_touches_again(game: Game) -> None:
+    game.goto("spa_screen_playarea")
+    assert game.input_on()
+    game.wait_for("Soap-button-1.png")
+    game.tap("Soap-button-1.png")
+    game.wait(1.1)
+    x, y = game.node("Soap-use.png", on_screen=True).center
+    game.drag(x, y, 380, 580, 160)  # the stage ends: input is off while the soap flies back
+    assert not game.input_on()
+    assert game.wait_input() > 0
+    assert game.input_on()
+    assert game.wait_input() == 0

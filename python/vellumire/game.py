@@ -578,6 +578,23 @@ class Game:
         """The running scene's screen class ("" before the launch)."""
         return self.query("scene")["scene"]
 
+    def input_on(self) -> bool:
+        """Whether the game takes touches and keys now (it switches input off while something
+        moves in or out)."""
+        return bool(self.query("scene")["input"])
+
+    def wait_input(self, timeout: float = 10.0) -> int:
+        """Steps frames until the game takes input again; returns how many it stepped.
+        CheckFailed when it is still off after ``timeout`` seconds of game time."""
+        limit = int(round(timeout * 60))
+        for stepped in range(limit + 1):
+            if self.input_on():
+                return stepped
+            if stepped < limit:
+                self.frames(1)
+        raise CheckFailed("wait-input", f"input on within {timeout:g} s",
+                          f"still off after {limit} frames (scene {self.scene()!r})", self.trace)
+
     def status(self) -> Dict[str, Any]:
         return self.query("status")
 
