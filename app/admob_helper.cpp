@@ -1,6 +1,8 @@
 #include "app/admob_helper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/game_log.h"
 #include "app/game_state.h"
@@ -62,6 +64,44 @@ constexpr HostCall showLeaderboards{"showLeaderBoard", "showLeaderBoard leaderbo
 constexpr HostCall showLeaderboard{"showLeaderboard", "showLeaderboard leaderboard"};
 }  // namespace calls
 
+// Every call above with its signature, in AdmobHelper's order; getScaleLevel is asked apart.
+constexpr std::pair<const HostCall*, const char*> kAllCalls[] = {
+    {&calls::hint_rewarded, kVoidSignature},
+    {nullptr, kFloatSignature},  // getScaleLevel
+    {&calls::showAdFullScreen, kVoidSignature},
+    {&calls::showVideo, kVoidSignature},
+    {&calls::moreGames, kVoidSignature},
+    {&calls::shareApp, kVoidSignature},
+    {&calls::rateUs, kVoidSignature},
+    {&calls::exitDialog, kVoidSignature},
+    {&calls::AppLovin_FullAd, kVoidSignature},
+    {&calls::showAd, kVoidSignature},
+    {&calls::hideAd, kVoidSignature},
+    {&calls::Prealod_fullad, kVoidSignature},
+    {&calls::game_desc, kVoidSignature},
+    {&calls::playphone_showLederBoard, kVoidSignature},
+    {&calls::playphone_submitscore, kVoidSignature},
+    {&calls::SHOW_CHARTBOOST_FULLSCREEN, kVoidSignature},
+    {&calls::SHOW_SHARTBOOST_MOREAPP, kVoidSignature},
+    {&calls::SHOW_SHARTBOOST_VIDEO_ADD, kVoidSignature},
+    {&calls::SHOW_SHARTBOOST_REWARDED_VIDEO, kVoidSignature},
+    {&calls::SHOW_ADCOLONY_REWARDED_VIDEO, kVoidSignature},
+    {&calls::APPNEXT_VIDEO_AD, kVoidSignature},
+    {&calls::LeaderBoard, kVoidSignature},
+    {&calls::viewBoard, kVoidSignature},
+    {&calls::shareTwitter, kVoidSignature},
+    {&calls::ShareFb, kVoidSignature},
+    {&calls::isSignedIn, kVoidSignature},
+    {&calls::signIn, kVoidSignature},
+    {&calls::signOut, kVoidSignature},
+    {&calls::submitScore, kLongSignature},
+    {&calls::unlockAchievement, kVoidSignature},
+    {&calls::incrementAchievement, kVoidSignature},
+    {&calls::showAchievements, kVoidSignature},
+    {&calls::showLeaderboards, kVoidSignature},
+    {&calls::showLeaderboard, kVoidSignature},
+};
+
 void writeLog(const HostCall& call) {
     if (call.log != nullptr) {
         engine::logf(gs::kLogTag, "%s", call.log);
@@ -82,6 +122,24 @@ bool isBannerScale(float value) {
 }
 
 }  // namespace
+
+const std::vector<HostMethod>& hostMethods() {
+    static const std::vector<HostMethod> all = [] {
+        std::vector<HostMethod> out;
+        for (const auto& [call, signature] : kAllCalls) {
+            HostMethod m{call != nullptr ? call->method : "getScaleLevel", signature};
+            // Two calls share a method (the Chartboost "more apps" and "video" calls).
+            const bool seen = std::any_of(out.begin(), out.end(), [&](const HostMethod& o) {
+                return o.method == m.method && o.signature == m.signature;
+            });
+            if (!seen) {
+                out.push_back(std::move(m));
+            }
+        }
+        return out;
+    }();
+    return all;
+}
 
 void AdmobHelper::hint_rewarded() {
     callVoid(calls::hint_rewarded);

@@ -4,6 +4,7 @@
 // a method that cannot be found is skipped silently.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AdmobHelper {
 public:
@@ -48,6 +49,15 @@ public:
     static void showLeaderboards();
     static void showLeaderboard(const char* name);
 };
+
+// A static method of the host activity the game calls, with its JNI signature.
+struct HostMethod {
+    std::string method;
+    std::string signature;
+};
+// Every host method the game may call, each once, in the order AdmobHelper declares its calls
+// (for the player's lists and its "did you mean").
+const std::vector<HostMethod>& hostMethods();
 
 // The reward work of the host's native callback: for each raised unlock flag write true to its
 // key and flush, then log. Runs on the main thread (callCppMethod posts it there).

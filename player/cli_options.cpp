@@ -53,6 +53,10 @@ CLI::Option* flag(CLI::App& app, const OptionSpec& spec, bool& field) {
     return app.add_flag(spec.name, field, spec.help)->disable_flag_override();
 }
 
+// The most scripts a suite runs at once, and the longest monkey session (simulated seconds).
+constexpr int kMaxJobs = 64;
+constexpr double kMaxMonkeySeconds = 86400;
+
 constexpr OptionSpec kOptions[] = {
     {"--out", OptionFor::Any, "DIR", "where traces, dumps and shots go (default ./vellumire-out)",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.outDir); }},
@@ -100,6 +104,34 @@ constexpr OptionSpec kOptions[] = {
     {"--movie-scale", OptionFor::Movie, "F",
      "size of the movie relative to 768 x 1024 (default: --scale)",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return scale(a, s, o.movieScale); }},
+    {"--jobs", OptionFor::Run, "N", "a suite: run N scripts at once, 1 to 64 (-j N)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option("-j,--jobs", o.jobs, s.help)
+             ->type_name(s.value)
+             ->check(CLI::Range(1, kMaxJobs));
+     }},
+    {"--baseline", OptionFor::Run, "DIR", "the pictures expect-shot compares with (DIR/NAME.png)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.baselineDir); }},
+    {"--update-baseline", OptionFor::Run, nullptr,
+     "expect-shot writes its picture into the baseline folder",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.updateBaseline); }},
+    {"--at", OptionFor::List, "LINE", "list nodes: after that line of the script (default its end)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.listAt, s.help)
+             ->type_name(s.value)
+             ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()));
+     }},
+    {"--seconds", OptionFor::Monkey, "S", "seconds of play on the game's clock (default 60)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.monkeySeconds, s.help)
+             ->type_name(s.value)
+             ->check(finiteNumber())
+             ->check(CLI::Range(1e-3, kMaxMonkeySeconds));
+     }},
+    {"--screen", OptionFor::Monkey, "CLASS", "stay on this screen class (default the front ones)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.monkeyScreen); }},
+    {"--replay", OptionFor::Monkey, "FILE", "replay a script with the rules checked every frame",
+     [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.monkeyReplay); }},
     {"--no-movie", OptionFor::Tour, nullptr, "leave out DIR/tour.mp4",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
          return a
@@ -122,6 +154,8 @@ constexpr Group kGroups[] = {
     {OptionFor::Filmed, "run, play and serve:"},
     {OptionFor::Movie, "the movie (run, play, serve and the demo tour):"},
     {OptionFor::Tour, "the demo tour only:"},
+    {OptionFor::List, "list only:"},
+    {OptionFor::Monkey, "monkey only:"},
 };
 
 // Help lines put their text after this column, or three spaces after a longer name.
@@ -154,6 +188,10 @@ std::string commandsOf(OptionFor only) {
             return "the demo tour ('vellumire' without a command)";
         case OptionFor::Run:
             return "'vellumire run'";
+        case OptionFor::List:
+            return "'vellumire list nodes'";
+        case OptionFor::Monkey:
+            return "'vellumire monkey'";
         case OptionFor::Any:
         case OptionFor::Movie:
             break;
@@ -165,8 +203,20 @@ std::string usageText() {
     std::string out = R"(usage:
   vellumire                     run the built-in demo tour headless; writes ./vellumire-out/
   vellumire run SCRIPT [opts]   run a script headless (run -- SCRIPT for a name starting with -)
+  vellumire run A B DIR... [-j N] [opts]
+                                a suite: each script (a folder: its *.txt) in a process of its
+                                own, N at once, into DIR/index.html and one JUnit result
   vellumire play [opts]         open a window and play with the mouse (needs a display)
   vellumire serve [opts]        answer JSON requests a line on standard input (docs/protocol.md)
+  vellumire list screens|host|keys|sounds|images
+                                the names a script can use
+  vellumire list nodes SCRIPT [--at LINE]
+                                the nodes on the screen after the script, a selector each
+  vellumire monkey [--seed N] [--seconds S] [--screen CLASS]
+                                random play with the game's rules checked every frame; a broken
+                                rule is shrunk to DIR/monkey-shrunk.txt
+  vellumire monkey --replay FILE   a script replayed with those rules checked
+  vellumire COMMAND --help      every option of one command
   vellumire --help | --version
 )";
     for (const Group& g : kGroups) {

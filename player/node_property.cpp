@@ -83,12 +83,12 @@ std::string expectedText(const ExpectedValue& v) {
     return "";
 }
 
-bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want) {
+bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want, double tolerance) {
     bool equal = false;
     switch (want.type) {
         case ExpectedValue::Type::Number: {
             const double a = held.number, b = want.number;
-            const bool same = std::fabs(a - b) <= kExpectTolerance;
+            const bool same = std::fabs(a - b) <= tolerance;
             switch (op) {
                 case CompareOp::Less:
                     return a < b && !same;
@@ -115,7 +115,7 @@ bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want)
         case ExpectedValue::Type::Box:
             equal = true;
             for (size_t i = 0; i < 4; ++i) {
-                equal = equal && std::fabs(held.box[i] - want.box[i]) <= kExpectTolerance;
+                equal = equal && std::fabs(held.box[i] - want.box[i]) <= tolerance;
             }
             break;
     }

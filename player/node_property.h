@@ -24,8 +24,9 @@ struct PropertyValue {
 PropertyValue propertyOf(const engine::Node& node, const std::string& name);
 // An expected value as messages write it.
 std::string expectedText(const ExpectedValue& v);
-// Whether `held` stands in the relation `op` to `want`; numbers and boxes within
-// kExpectTolerance count as equal.
-bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want);
+// Whether `held` stands in the relation `op` to `want`; numbers and boxes within `tolerance`
+// (each of a box's four) count as equal.
+bool compare(const ExpectedValue& held, CompareOp op, const ExpectedValue& want,
+             double tolerance = kExpectTolerance);
 
 }  // namespace player

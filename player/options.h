@@ -21,6 +21,19 @@ struct Options {
     bool report = false;
     // run: write a JUnit XML result here; "" for none.
     std::string junitPath;
+    // run: the folder of the pictures expect-shot compares with; "" for none. With
+    // updateBaseline the shots are written there instead of compared.
+    std::string baselineDir;
+    bool updateBaseline = false;
+    // run A B ... -j N: scripts of a suite at once; 0 when not given.
+    int jobs = 0;
+    // list nodes --at LINE: the nodes after that line of the script; 0 for its end.
+    int64_t listAt = 0;
+    // monkey: seconds of play on the game's clock, the screen class to stay on ("" for the front
+    // screens), and a script to replay with the rules checked ("" for none).
+    double monkeySeconds = 60;
+    std::string monkeyScreen;
+    std::string monkeyReplay;
     // run, play: a movie of every frame (".mp4" or ".webm"); "" for none. The tour writes
     // DIR/tour.mp4 unless tourMovie is off.
     std::string moviePath;

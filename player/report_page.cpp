@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "player/number_text.h"
@@ -14,6 +16,10 @@ namespace player {
 namespace fs = std::filesystem;
 
 namespace {
+
+// An event said on this many frames at least, one in each, is one of the run's every-frame
+// events (a second of frames).
+constexpr int kEveryFrameAtLeast = 60;
 
 // Timeline strip geometry, in SVG units.
 constexpr double kStripWidth = 1000;
@@ -289,8 +295,59 @@ void writeTimeline(std::ostream& out, const RunRecord& r) {
     out << "</p>\n";
 }
 
+// The events said on every frame the run stepped (the banner query and its log lines): the same
+// line in consecutive frames of every step that has it, a second's worth of frames at least.
+// Their lines by type and text, with the count and times over the whole run.
+std::map<std::pair<std::string, std::string>, FoldedEvent> everyFrameEvents(const RunRecord& r) {
+    std::map<std::pair<std::string, std::string>, FoldedEvent> all;
+    std::set<std::pair<std::string, std::string>> broken;
+    for (const StepRecord& step : r.steps) {
+        for (const FoldedEvent& e : step.events) {
+            const auto key = std::make_pair(e.type, e.text);
+            if (e.lastFrame - e.firstFrame + 1 != static_cast<uint64_t>(e.count)) {
+                broken.insert(key);
+            }
+            const auto [it, fresh] = all.emplace(key, e);
+            if (!fresh) {
+                it->second.count += e.count;
+                it->second.lastT = e.lastT;
+                it->second.lastFrame = e.lastFrame;
+            }
+        }
+    }
+    std::erase_if(all, [&broken](const auto& entry) {
+        return broken.count(entry.first) != 0 || entry.second.count < kEveryFrameAtLeast;
+    });
+    return all;
+}
+
+void writeEvent(std::ostream& out, const FoldedEvent& e) {
+    out << "<li class=\"" << escape(e.type) << "\">";
+    if (e.count > 1) {
+        out << "<span class=\"count\">&times;" << e.count << "</span> <span class=\"t\">"
+            << escape(fixed(e.firstT, 2)) << "&ndash;" << escape(fixed(e.lastT, 2)) << " s</span> ";
+    } else {
+        out << "<span class=\"t\">" << escape(fixed(e.firstT, 2)) << " s</span> ";
+    }
+    out << "<code>" << escapeText(e.text) << "</code></li>\n";
+}
+
+void writeEveryFrame(std::ostream& out,
+                     const std::map<std::pair<std::string, std::string>, FoldedEvent>& events) {
+    if (events.empty()) {
+        return;
+    }
+    out << "<h2>Every frame</h2>\n<p>Said on every frame the run stepped; left out of the rows "
+           "below (the trace has each of them).</p>\n<ul class=\"events every-frame\">\n";
+    for (const auto& [key, e] : events) {
+        writeEvent(out, e);
+    }
+    out << "</ul>\n";
+}
+
 void writeStep(std::ostream& out, const std::string& outDir, const std::string& htmlPath,
-               const StepRecord& step) {
+               const StepRecord& step,
+               const std::map<std::pair<std::string, std::string>, FoldedEvent>& everyFrame) {
     const VerdictNames verdict = verdictNames(step.verdict);
     out << "<tr class=\"step " << verdict.cssClass << "\" data-line=\"" << step.line
         << "\" data-verdict=\"" << verdict.cssClass << "\">\n<td class=\"line\">"
@@ -304,18 +361,15 @@ void writeStep(std::ostream& out, const std::string& outDir, const std::string& 
             << "</div>";
     }
     out << "</td>\n<td class=\"verdict\">" << verdict.word << "</td>\n<td>";
-    if (!step.events.empty()) {
+    const auto shown = [&everyFrame](const FoldedEvent& e) {
+        return everyFrame.count(std::make_pair(e.type, e.text)) == 0;
+    };
+    if (std::any_of(step.events.begin(), step.events.end(), shown) || step.droppedKinds > 0) {
         out << "<ul class=\"events\">\n";
         for (const FoldedEvent& e : step.events) {
-            out << "<li class=\"" << escape(e.type) << "\">";
-            if (e.count > 1) {
-                out << "<span class=\"count\">&times;" << e.count << "</span> <span class=\"t\">"
-                    << escape(fixed(e.firstT, 2)) << "&ndash;" << escape(fixed(e.lastT, 2))
-                    << " s</span> ";
-            } else {
-                out << "<span class=\"t\">" << escape(fixed(e.firstT, 2)) << " s</span> ";
+            if (shown(e)) {
+                writeEvent(out, e);
             }
-            out << "<code>" << escapeText(e.text) << "</code></li>\n";
         }
         if (step.droppedKinds > 0) {
             out << "<li>&hellip; " << step.droppedKinds << " more distinct events</li>\n";
@@ -340,10 +394,12 @@ bool writeReportPage(const std::string& outDir, const ReportPage& page, const Ru
     writeSummary(out, page, record);
     writeMedia(out, outDir, htmlPath, page.media);
     writeTimeline(out, record);
+    const auto everyFrame = everyFrameEvents(record);
+    writeEveryFrame(out, everyFrame);
     out << "<h2>Script</h2>\n<table>\n<thead><tr><th>line</th><th>command</th><th>verdict</th>"
         << "<th>events</th></tr></thead>\n<tbody>\n";
     for (const StepRecord& step : record.steps) {
-        writeStep(out, outDir, htmlPath, step);
+        writeStep(out, outDir, htmlPath, step, everyFrame);
     }
     out << "</tbody>\n</table>\n" << kImageCheck << "</body>\n</html>\n";
     return writeTextFile(htmlPath, out.str(), "the report ", error);
@@ -359,7 +415,7 @@ std::string junitXml(const RunRecord& record) {
         ++tests;
         const std::string name = "line " + std::to_string(step.line) + ": " + step.text;
         cases << "    <testcase classname=\"" << escape(record.scriptName) << "\" name=\""
-              << escape(name) << "\" time=\"" << fixed(step.endT - step.startT, 3) << "\"";
+              << escape(name) << "\" time=\"" << fixed(step.wallSeconds, 3) << "\"";
         if (step.verdict == Verdict::Failed) {
             ++failures;
             const std::string message = "expected " + step.expected + "; found " + step.found;
@@ -377,16 +433,26 @@ std::string junitXml(const RunRecord& record) {
     std::ostringstream out;
     const std::string counts = "tests=\"" + std::to_string(tests) + "\" failures=\"" +
                                std::to_string(failures) + "\" errors=\"0\" skipped=\"" +
-                               std::to_string(skipped) + "\" time=\"" + fixed(record.totalTime, 3) +
-                               "\"";
+                               std::to_string(skipped) + "\" time=\"" +
+                               fixed(record.wallSeconds, 3) + "\"";
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " << counts << ">\n"
         << "  <testsuite name=\"" << escape(record.scriptName) << "\" " << counts << ">\n"
+        << "    <properties>\n      <property name=\"game_time\" value=\""
+        << fixed(record.totalTime, 3) << "\"/>\n    </properties>\n"
         << cases.str() << "  </testsuite>\n</testsuites>\n";
     return out.str();
 }
 
 bool writeJunit(const RunRecord& record, const std::string& path, std::string* error) {
     return writeTextFile(path, junitXml(record), "the JUnit result ", error);
+}
+
+std::string markupText(const std::string& text) {
+    return escape(text);
+}
+
+std::string relativeUrl(const std::string& path) {
+    return urlPath(path);
 }
 
 }  // namespace player

@@ -30,8 +30,14 @@ bool writeReportPage(const std::string& outDir, const ReportPage& page, const Ru
                      const std::string& htmlPath, std::string* error);
 
 // A JUnit XML result: one test suite named after the script, one test case per check (and per
-// other line that failed), skipped ones for the checks a failure kept from running.
+// other line that failed), skipped ones for the checks a failure kept from running. The suite's
+// time is the run's wall-clock seconds; its game time is a property ("game_time").
 std::string junitXml(const RunRecord& record);
 bool writeJunit(const RunRecord& record, const std::string& path, std::string* error);
+
+// `text` escaped for HTML and XML text and attribute values, as the report and JUnit write it.
+std::string markupText(const std::string& text);
+// A relative URL for a file path, as the report links its files.
+std::string relativeUrl(const std::string& path);
 
 }  // namespace player

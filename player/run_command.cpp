@@ -1,5 +1,6 @@
 #include "player/run_command.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "player/report_page.h"
@@ -9,6 +10,8 @@
 #include "player/text_file.h"
 
 namespace player {
+
+namespace fs = std::filesystem;
 
 int runScriptFile(const std::string& scriptPath, const Options& options, const Console& console) {
     std::string text;
@@ -23,6 +26,15 @@ int runScriptFile(const std::string& scriptPath, const Options& options, const C
             console.err << printable(e) << "\n";
         }
         return 2;
+    }
+    if (options.baselineDir.empty()) {
+        for (const ScriptCommand& c : parsed.script.commands) {
+            if (c.kind == CommandKind::ExpectShot) {
+                console.err << printable(scriptPath) << ":" << c.line
+                            << ": expect-shot needs a baseline folder: --baseline DIR\n";
+                return 2;
+            }
+        }
     }
     RunHooks hooks;
     hooks.messages = &console.err;
@@ -45,6 +57,11 @@ int runScriptFile(const std::string& scriptPath, const Options& options, const C
     ReportPage report;
     report.title = scriptPath;
     report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
+    if (!result.moviePath.empty()) {
+        std::error_code ec;
+        report.media.push_back({ReportMedia::Kind::Video,
+                                fs::absolute(result.moviePath, ec).string(), "the run's movie"});
+    }
     std::vector<std::string> written;
     const bool reported = writeRunReports(options, report, result.record, &written, &error);
     for (const std::string& line : written) {

@@ -63,6 +63,7 @@ void RunRecorder::beginStep(int line, const std::string& text, bool isCheck) {
     step.startT = step.endT = now();
     record_.steps.push_back(std::move(step));
     inStep_ = true;
+    stepStart_ = std::chrono::steady_clock::now();
 }
 
 void RunRecorder::mark(TimelineMark::Kind kind, double t, std::string label) {
@@ -162,6 +163,8 @@ void RunRecorder::endStep(Verdict verdict, const std::string& expected, const st
     step.expected = expected;
     step.found = found;
     step.endT = std::max(step.endT, now());
+    step.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart_).count();
     if (verdict == Verdict::Passed) {
         ++record_.passed;
     } else if (verdict == Verdict::Failed) {

@@ -3,6 +3,7 @@
 // caused (repeated events folded into one line with a count), the scenes as bands of time and
 // marks for sounds, host calls, touches, shots and failures. Everything is bounded, so an hour of
 // frames costs no more than its distinct events.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,7 @@ struct StepRecord {
     bool isCheck = false;         // a check or wait: a test case of its own in a JUnit result
     std::string expected, found;  // set for checks, and for commands that failed
     double startT = 0, endT = 0;  // on the run's timeline
+    double wallSeconds = 0;       // how long the step took on the wall clock
     std::vector<FoldedEvent> events;
     size_t eventCount = 0;           // events the step caused, folded or not
     size_t droppedKinds = 0;         // distinct events beyond the step's limit
@@ -58,6 +60,7 @@ struct RunRecord {
     std::vector<TimelineMark> marks;
     size_t droppedMarks = 0;
     double totalTime = 0;  // length of the run's timeline (every process's clock end to end)
+    double wallSeconds = 0;  // how long the run took on the wall clock
     int passed = 0, failed = 0, skipped = 0;
 };
 
@@ -95,6 +98,7 @@ private:
 
     RunRecord record_;
     bool inStep_ = false;
+    std::chrono::steady_clock::time_point stepStart_;
     // Looks texts up without copying them.
     struct TextHash {
         using is_transparent = void;

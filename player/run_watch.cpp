@@ -44,6 +44,18 @@ void Watch::see(const Event& e) {
     if (e.type == "log") {
         lastLog_ = e.text("text");
         anyLog_ = true;
+        // The line moves to the newest place: a line seen before rotates there, a new one takes
+        // the oldest slot (or a free one).
+        const auto used = recentLogs_.begin() + static_cast<ptrdiff_t>(recentCount_);
+        const auto again = std::find(recentLogs_.begin(), used, lastLog_);
+        if (again != used) {
+            std::rotate(again, again + 1, used);
+        } else if (recentCount_ == recentLogs_.size()) {
+            std::rotate(recentLogs_.begin(), recentLogs_.begin() + 1, recentLogs_.end());
+            recentLogs_.back() = lastLog_;
+        } else {
+            recentLogs_[recentCount_++] = lastLog_;
+        }
         if (const auto it = texts_.find(lastLog_); it != texts_.end()) {
             it->second = true;
         }
@@ -56,6 +68,9 @@ void Watch::see(const Event& e) {
         if (const auto it = sounds_.find(lastSound_); it != sounds_.end()) {
             it->second = true;
         }
+    } else if (e.type == "input") {
+        inputFrame_ = e.frame;
+        inputT_ = e.t;
     } else if (e.type == "host") {
         lastHost_ = e.text("method");
         const auto it = hostCalls_.find(lastHost_);
@@ -68,8 +83,18 @@ void Watch::see(const Event& e) {
 }
 
 std::string Watch::lastLog() const {
-    return anyLog_ ? "last log line " + inQuotes(lastLog_)
-                   : "no log line since the last log check that held";
+    if (!anyLog_) {
+        return "no log line since the last log check that held";
+    }
+    std::string out = "last log line " + inQuotes(lastLog_);
+    if (recentCount_ > 1) {
+        out += " (the other lines before it, newest first:";
+        for (size_t i = recentCount_ - 1; i-- > 0;) {
+            out += " " + inQuotes(recentLogs_[i]) + (i > 0 ? "," : "");
+        }
+        out += ")";
+    }
+    return out;
 }
 
 }  // namespace player

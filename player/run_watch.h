@@ -1,6 +1,7 @@
 #pragma once
 // What a run's checks look back at: the log lines and sounds since the last check of them that
 // held, and the host calls.
+#include <array>
 #include <functional>
 #include <map>
 #include <span>
@@ -46,6 +47,7 @@ public:
             p.seen = false;
         }
         anyLog_ = false;
+        recentCount_ = 0;
     }
     // The last log line, for a failed check's message.
     std::string lastLog() const;
@@ -65,6 +67,10 @@ public:
                          : "no sound since the last sound check that held";
     }
 
+    // When the game's input switch last changed: frame and time (0 before any change).
+    uint64_t inputChangedFrame() const { return inputFrame_; }
+    double inputChangedTime() const { return inputT_; }
+
     int hostCalls(const std::string& method) const {
         const auto it = hostCalls_.find(method);
         return it == hostCalls_.end() ? 0 : it->second;
@@ -82,6 +88,12 @@ private:
     std::map<std::string, Pattern, std::less<>> patterns_;
     std::map<std::string, int, std::less<>> hostCalls_;
     std::string lastLog_, lastSound_, lastHost_;
+    // The last few distinct log lines, oldest first: a line said on every frame takes one place.
+    // Fixed slots whose texts are assigned over, so a steady frame allocates nothing.
+    std::array<std::string, 5> recentLogs_;
+    size_t recentCount_ = 0;
+    uint64_t inputFrame_ = 0;
+    double inputT_ = 0;
     bool anyLog_ = false, anySound_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "player/runner.h"
 
+#include <chrono>
 #include <string>
 
 #include "player/script_run.h"
@@ -7,6 +8,7 @@
 namespace player {
 
 RunResult runScript(const Script& script, const Options& options, const RunHooks& hooks) {
+    const auto wallStart = std::chrono::steady_clock::now();
     RunResult result;
     result.tracePath = tracePathOf(options);
     result.storePath = storePathOf(options);
@@ -47,7 +49,12 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         *hooks.messages << script.fileName << ": stopped at the first failure; " << result.skipped
                         << " lines not run (--keep-going runs on)\n";
     }
+    if (hooks.end) {
+        hooks.end(run.driver());
+    }
     run.finish();
+    result.record.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!outputs.trace().close(&error)) {
         return cannotStart(error);
     }

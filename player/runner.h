@@ -28,6 +28,9 @@ struct RunHooks {
     bool keepEvents = false;
     // Called with the driver after every frame; null for none.
     std::function<void(Driver& driver)> frame;
+    // Called with the driver once the last command has run (or the run stopped), while the game
+    // still runs; null for none.
+    std::function<void(Driver& driver)> end;
     // Files the caller writes after the run (the tour's contact sheet), checked with the run's
     // own outputs before anything is written.
     std::vector<OutputFile> later;

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "app/screen.h"
+#include "player/names.h"
+#include "player/shot_compare.h"
 
 namespace player {
 
@@ -25,10 +27,17 @@ constexpr CommandSpec kCommands[] = {
     {"down", CommandKind::Down, 2, 3, LaunchRule::Launches, "down [ID] X Y"},
     {"move", CommandKind::Move, 2, 3, LaunchRule::Launches, "move [ID] X Y"},
     {"up", CommandKind::Up, 2, 3, LaunchRule::Launches, "up [ID] X Y"},
-    {"tap", CommandKind::Tap, 1, 2, LaunchRule::Launches, "tap X Y, or tap SELECTOR [--force]"},
+    {"tap", CommandKind::Tap, 1, 2, LaunchRule::Launches,
+     "tap X Y [--force], or tap SELECTOR [--force]"},
     {"tap-image", CommandKind::TapNode, 1, 2, LaunchRule::Launches, "tap-image NAME [N] [--force]"},
-    {"drag", CommandKind::Drag, 5, 5, LaunchRule::Launches, "drag X1 Y1 X2 Y2 STEPS"},
-    {"back", CommandKind::Back, 0, 0, LaunchRule::Launches, "back"},
+    {"drag", CommandKind::Drag, 2, 5, LaunchRule::Launches,
+     "drag X1 Y1 X2 Y2 STEPS [--force], or drag SELECTOR X Y [STEPS] [--force], or drag "
+     "SELECTOR SELECTOR [STEPS] [--force]"},
+    {"rub", CommandKind::Rub, 1, 2, LaunchRule::Launches, "rub SELECTOR [N] [--force]"},
+    {"back", CommandKind::Back, 0, 0, LaunchRule::Launches, "back [--force]"},
+    {"wait-input", CommandKind::WaitInput, 0, 1, LaunchRule::Launches, "wait-input [TIMEOUT]"},
+    {"expect-shot", CommandKind::ExpectShot, 1, 2, LaunchRule::Anytime,
+     "expect-shot NAME [PIXELS[/CHANNEL]]"},
     {"background", CommandKind::Background, 0, 0, LaunchRule::Launches, "background"},
     {"foreground", CommandKind::Foreground, 0, 0, LaunchRule::Launches, "foreground"},
     {"reward", CommandKind::Reward, 0, 1, LaunchRule::Launches, "reward [thread]"},
@@ -44,7 +53,8 @@ constexpr CommandSpec kCommands[] = {
      "wait-scene CLASS [TIMEOUT]"},
     {"wait-log", CommandKind::WaitLog, 1, 3, LaunchRule::Launches,
      "wait-log [~] \"TEXT\" [TIMEOUT]"},
-    {"expect", CommandKind::Expect, 4, 4, LaunchRule::Anytime, "expect SELECTOR PROPERTY OP VALUE"},
+    {"expect", CommandKind::Expect, 4, 5, LaunchRule::Anytime,
+     "expect SELECTOR PROPERTY OP VALUE, or expect SELECTOR PROPERTY ~= VALUE TOLERANCE"},
     {"expect-count", CommandKind::ExpectCount, 2, 2, LaunchRule::Anytime,
      "expect-count SELECTOR N"},
     {"expect-host", CommandKind::ExpectHost, 1, 2, LaunchRule::Anytime, "expect-host METHOD [N]"},
@@ -78,7 +88,7 @@ struct OpSpec {
 constexpr OpSpec kOps[] = {
     {"==", CompareOp::Equal},     {"!=", CompareOp::NotEqual}, {"<", CompareOp::Less},
     {"<=", CompareOp::LessEqual}, {">", CompareOp::Greater},   {">=", CompareOp::GreaterEqual},
-    {"~", CompareOp::Like},
+    {"~", CompareOp::Like},       {"~=", CompareOp::Near},
 };
 
 constexpr const char* kForce = "--force";
@@ -293,6 +303,59 @@ bool parseBox(const std::string& word, double box[4], std::string* error) {
     return true;
 }
 
+bool isNumber(const std::string& word) {
+    double ignored = 0;
+    std::string notNumber;
+    return parseReal(word, -1e300, 1e300, "", &ignored, &notNumber);
+}
+
+// drag X1 Y1 X2 Y2 STEPS | drag SELECTOR X Y [STEPS] | drag SELECTOR SELECTOR [STEPS]
+bool parseDrag(const std::vector<std::string>& a, ScriptCommand* c, std::string* error) {
+    if (isNumber(a[0])) {
+        if (a.size() != 5) {
+            *error = "a drag between points is 'drag X1 Y1 X2 Y2 STEPS'";
+            return false;
+        }
+        return parsePoint(a[0], a[1], &c->from, error) && parsePoint(a[2], a[3], &c->to, error) &&
+               parseWhole(a[4], 1, kMaxFrames, "STEPS", &c->count, error);
+    }
+    c->kind = CommandKind::DragNode;
+    c->count = kDefaultDragSteps;
+    if (!parseSelectorWord(a[0], c, error)) {
+        return false;
+    }
+    size_t next = 2;
+    if (a.size() >= 3 && isNumber(a[1]) && isNumber(a[2])) {
+        if (!parsePoint(a[1], a[2], &c->to, error)) {
+            return false;
+        }
+        next = 3;
+    } else if (!isNumber(a[1])) {
+        c->toNode = true;
+        if (!parseSelector(a[1], &c->toSelector, error)) {
+            return false;
+        }
+    } else {
+        *error = "a drag from a node ends at a point 'X Y' or at a node SELECTOR";
+        return false;
+    }
+    if (a.size() > next + 1) {
+        *error = "expected at most STEPS after the end of the drag";
+        return false;
+    }
+    return a.size() <= next || parseWhole(a[next], 1, kMaxFrames, "STEPS", &c->count, error);
+}
+
+bool parseShotTolerance(const std::string& word, ScriptCommand* c, std::string* error) {
+    ShotTolerance t;
+    if (!player::parseShotTolerance(word, &t, error)) {
+        return false;
+    }
+    c->shotPixels = t.pixels;
+    c->shotChannel = t.channel;
+    return true;
+}
+
 // expect SELECTOR PROPERTY OP VALUE
 bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::string* error) {
     if (!parseSelectorWord(a[0], c, error)) {
@@ -303,11 +366,7 @@ bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::strin
         property = a[1] == p.name ? &p : property;
     }
     if (property == nullptr) {
-        std::string names;
-        for (const PropertySpec& p : kProperties) {
-            names += (names.empty() ? "" : ", ") + std::string(p.name);
-        }
-        *error = "no property '" + a[1] + "' (one of " + names + ")";
+        *error = "no property '" + a[1] + "'" + suggestionText(a[1], expectProperties());
         return false;
     }
     c->property = property->name;
@@ -316,12 +375,28 @@ bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::strin
         op = a[2] == o.word ? &o : op;
     }
     if (op == nullptr) {
-        *error = "no compare operator '" + a[2] + "' (==, !=, <, <=, >, >=, ~)";
+        *error = "no compare operator '" + a[2] + "' (==, !=, <, <=, >, >=, ~, ~=)";
         return false;
     }
     c->op = op->op;
-    const bool ordered =
-        c->op != CompareOp::Equal && c->op != CompareOp::NotEqual && c->op != CompareOp::Like;
+    if ((c->op == CompareOp::Near) != (a.size() == 5)) {
+        *error = c->op == CompareOp::Near
+                     ? "~= takes a tolerance after the value (expect SELECTOR x ~= 263 0.5)"
+                     : std::string("only ~= takes a tolerance after the value");
+        return false;
+    }
+    if (c->op == CompareOp::Near) {
+        if (property->type != ExpectedValue::Type::Number &&
+            property->type != ExpectedValue::Type::Box) {
+            *error = std::string("~= compares numbers and boxes, not ") + property->name;
+            return false;
+        }
+        if (!parseReal(a[4], 0, kMaxCoordinate, "tolerance", &c->tolerance, error)) {
+            return false;
+        }
+    }
+    const bool ordered = c->op != CompareOp::Equal && c->op != CompareOp::NotEqual &&
+                         c->op != CompareOp::Like && c->op != CompareOp::Near;
     const ExpectedValue::Type type = property->type;
     if ((ordered && type != ExpectedValue::Type::Number) ||
         (c->op == CompareOp::Like && type != ExpectedValue::Type::Text)) {
@@ -382,7 +457,7 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
         case CommandKind::Goto:
             c->name = a[0];
             if (!knownScreenClass(a[0])) {
-                *error = "no screen class '" + a[0] + "'";
+                *error = "no screen class '" + a[0] + "'" + suggestionText(a[0], screenClasses());
                 return false;
             }
             return true;
@@ -405,10 +480,6 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
                 c->kind = CommandKind::TapNode;
                 return parseSelectorWord(a[0], c, error);
             }
-            if (c->force) {
-                *error = "--force is for a tap by selector";
-                return false;
-            }
             return parsePoint(a[0], a[1], &c->from, error);
         case CommandKind::TapNode:
             c->name = a[0];
@@ -428,7 +499,7 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             c->timeout = kDefaultWaitTimeout;
             c->name = a[0];
             if (!knownScreenClass(a[0])) {
-                *error = "no screen class '" + a[0] + "'";
+                *error = "no screen class '" + a[0] + "'" + suggestionText(a[0], screenClasses());
                 return false;
             }
             return a.size() < 2 || parseTimeout(a[1], &c->timeout, error);
@@ -473,9 +544,29 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             }
             return parseReal(a[1], 0, 1, "volume", &c->number, error);
         case CommandKind::Drag:
-            return parsePoint(a[0], a[1], &c->from, error) &&
-                   parsePoint(a[2], a[3], &c->to, error) &&
-                   parseWhole(a[4], 1, kMaxFrames, "STEPS", &c->count, error);
+            return parseDrag(a, c, error);
+        case CommandKind::Rub:
+            c->count = kDefaultRubMoves;
+            if (isNumber(a[0])) {
+                *error = "a number is no selector (usage: rub SELECTOR [N])";
+                return false;
+            }
+            return parseSelectorWord(a[0], c, error) &&
+                   (a.size() < 2 || parseWhole(a[1], 1, kMaxFrames, "N", &c->count, error));
+        case CommandKind::WaitInput:
+            c->timeout = kDefaultWaitTimeout;
+            return a.empty() || parseTimeout(a[0], &c->timeout, error);
+        case CommandKind::ExpectShot: {
+            c->name = a[0];
+            std::string why;
+            if (!isSafeOutputName(a[0] + ".png", ".png", &why) ||
+                a[0].find('.') != std::string::npos) {
+                *error = "bad shot name '" + a[0] + "': " +
+                         (why.empty() ? "a name without an extension (NAME.png is written)" : why);
+                return false;
+            }
+            return a.size() < 2 || parseShotTolerance(a[1], c, error);
+        }
         case CommandKind::Reward:
             c->flag = a.size() == 1;
             if (c->flag && a[0] != "thread") {
@@ -507,6 +598,8 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             }
             return true;
         }
+        case CommandKind::DragNode:
+            return true;  // made from a drag
         case CommandKind::Launch:
         case CommandKind::Restart:
         case CommandKind::Back:
@@ -561,6 +654,8 @@ bool isCheck(CommandKind kind) {
         case CommandKind::ExpectHost:
         case CommandKind::ExpectSound:
         case CommandKind::ExpectVolume:
+        case CommandKind::WaitInput:
+        case CommandKind::ExpectShot:
             return true;
         default:
             return false;
@@ -597,8 +692,16 @@ bool splitWords(std::string_view line, std::vector<std::string>* words, std::str
             }
             word = std::string(line.substr(i + 1, close - i - 1));
             i = close + 1;
+            // "Level-*.png"[2]: a match number may follow the quoted selector.
+            if (i < line.size() && line[i] == '[') {
+                const size_t shut = line.find(']', i);
+                if (shut != std::string_view::npos) {
+                    word += line.substr(i, shut + 1 - i);
+                    i = shut + 1;
+                }
+            }
             if (i < line.size() && !isSpace(line[i])) {
-                *error = "a quoted word must be followed by a space";
+                *error = "a quoted word must be followed by a space (or by a match number, [N])";
                 return false;
             }
         } else {
@@ -703,12 +806,19 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
         }
         const CommandSpec* spec = findSpec(words[0]);
         if (spec == nullptr) {
-            fail("unknown command '" + words[0] + "'");
+            std::vector<std::string> known;
+            for (const CommandSpec& c : kCommands) {
+                known.emplace_back(c.word);
+            }
+            fail("unknown command '" + words[0] + "'" + suggestionText(words[0], known, {}, 0) +
+                 " (`vellumire run --help` lists every command)");
             continue;
         }
         std::vector<std::string> args(words.begin() + 1, words.end());
         ScriptCommand command;
-        if (spec->kind == CommandKind::Tap || spec->kind == CommandKind::TapNode) {
+        if (spec->kind == CommandKind::Tap || spec->kind == CommandKind::TapNode ||
+            spec->kind == CommandKind::Drag || spec->kind == CommandKind::Rub ||
+            spec->kind == CommandKind::Back) {
             const auto force = std::find(args.begin(), args.end(), kForce);
             if (force != args.end()) {
                 command.force = true;
@@ -723,6 +833,11 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
         if (spec->launch == LaunchRule::BeforeLaunch && launchedAt != 0) {
             fail("'" + words[0] + "' must come before the game is launched (line " +
                  std::to_string(launchedAt) + " launches it)");
+            continue;
+        }
+        if (spec->kind == CommandKind::Launch && launchedAt != 0) {
+            fail("the game is already launched (line " + std::to_string(launchedAt) +
+                 " launches it); a script launches it once, and 'restart' launches it again");
             continue;
         }
         command.kind = spec->kind;

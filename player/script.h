@@ -45,6 +45,10 @@ enum class CommandKind {
     ExpectSound,
     ExpectVolume,
     Restart,
+    WaitInput,   // wait-input [TIMEOUT]
+    DragNode,    // drag SELECTOR X Y [STEPS], drag SELECTOR SELECTOR [STEPS]
+    Rub,         // rub SELECTOR [N]
+    ExpectShot,  // expect-shot NAME [TOLERANCE]
 };
 
 enum class HostMode { Present, Absent, Answer };
@@ -66,8 +70,11 @@ struct ExpectedValue {
     double box[4] = {0, 0, 0, 0};
 };
 
-// How `expect` compares.
-enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like };
+// How `expect` compares. Near is == within the script's own tolerance (`x ~= 263 0.5`).
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, Near };
+
+// Numbers of `expect` compare equal within this much (engine points, degrees, scale).
+inline constexpr double kExpectTolerance = 1e-3;
 
 // One parsed command. Only the fields its kind uses are set.
 struct ScriptCommand {
@@ -84,14 +91,21 @@ struct ScriptCommand {
     bool flag = false;      // reward thread
     StoreValue value;       // store-int, store-bool, expect-key
 
-    Selector selector;     // tap SELECTOR, tap-image, wait-for, expect, expect-count
-    bool force = false;    // a tap by selector without the cover check
+    Selector selector;     // tap SELECTOR, tap-image, wait-for, expect, expect-count, drag, rub
+    Selector toSelector;   // drag SELECTOR SELECTOR: where the drag ends
+    bool toNode = false;   // drag SELECTOR SELECTOR
+    bool force = false;    // taps, drags, rubs and keys without the cover and input checks
     bool gone = false;     // wait-for ... gone
     bool pattern = false;  // expect-log ~ / wait-log ~: TEXT is a glob found anywhere in a line
     double timeout = 0;    // waits: seconds of game time
     std::string property;  // expect: the node property
     CompareOp op = CompareOp::Equal;
     ExpectedValue expected;  // expect: VALUE
+    // expect: how far apart two numbers (and each of a box's four) may be and still be equal;
+    // `~= VALUE TOLERANCE` gives it, == and != use kExpectTolerance.
+    double tolerance = kExpectTolerance;
+    int64_t shotPixels = 0;  // expect-shot: changed pixels allowed
+    int shotChannel = 0;     // expect-shot: a channel difference that does not count
 };
 
 struct Script {
@@ -111,11 +125,14 @@ inline constexpr double kMaxWaitSeconds = 3600;
 inline constexpr int64_t kMaxFrames = 216000;
 // Largest coordinate a script may give (engine points).
 inline constexpr double kMaxCoordinate = 1e6;
+// Moves of a drag by selector when the line names none, and of a rub.
+inline constexpr int64_t kDefaultDragSteps = 10;
+inline constexpr int64_t kDefaultRubMoves = 20;
+// How far a rub moves from the node's centre, as a part of its box (each way).
+inline constexpr double kRubReach = 0.25;
 // How long a wait-for, wait-scene or wait-log waits when the line names no timeout (seconds of
 // game time).
 inline constexpr double kDefaultWaitTimeout = 10;
-// Numbers of `expect` compare equal within this much (engine points, degrees, scale).
-inline constexpr double kExpectTolerance = 1e-3;
 
 // When a command may run relative to the game's launch.
 enum class LaunchRule {
@@ -139,7 +156,7 @@ std::span<const CommandSpec> scriptCommands();
 
 // The properties `expect` can check, as the dump names them.
 const std::vector<std::string>& expectProperties();
-// The words of the compare operators: ==, !=, <, <=, >, >=, ~.
+// The words of the compare operators: ==, !=, <, <=, >, >=, ~, ~=.
 const char* compareOpWord(CompareOp op);
 
 // The command checks something (expect-*, wait-for, wait-scene, wait-log): it has a verdict of

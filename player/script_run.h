@@ -102,6 +102,18 @@ private:
     }
     void stopDriver();
     Outcome tapNode(const ScriptCommand& c);
+    // The node `selector` picks on the screen (its [N]-th match), free to touch unless `force`:
+    // no button on top takes the touch first and a button takes touches now. Null with the
+    // failed outcome in *refused.
+    // `verb` names the command in the hint ("taps": "--force taps anyway").
+    const engine::Node* touchTarget(const Selector& selector, bool force, const char* verb,
+                                    Outcome* refused) const;
+    // A failed outcome when the game's input is off and `c` is not forced; none when it may go.
+    Outcome inputRefused(const ScriptCommand& c, const char* what) const;
+    std::string inputOffText() const;
+    Outcome dragNode(const ScriptCommand& c);
+    Outcome rub(const ScriptCommand& c);
+    Outcome expectShot(const ScriptCommand& c);
     Outcome store(const ScriptCommand& c);
     void host(const ScriptCommand& c);
     // Why the command's output file must not be written; "" when it may.

@@ -57,12 +57,54 @@ bool splitIndex(std::string* body, int* index, std::string* error) {
 
 }  // namespace
 
+namespace {
+
+// The class "[...]" at pattern[p] against one character: sets *end past the closing bracket.
+// "[12]" any of 1 and 2, "[a-c]" a range, "[!x]" or "[^x]" any but x; a ']' right after the
+// opening (or after the '!') is one of the set. False in *closed when no ']' closes it, so the
+// '[' stands for itself.
+bool classMatch(std::string_view pattern, size_t p, char ch, size_t* end, bool* closed) {
+    size_t i = p + 1;
+    const bool negate = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
+    i += negate ? 1 : 0;
+    const size_t first = i;
+    bool hit = false;
+    while (i < pattern.size() && (pattern[i] != ']' || i == first)) {
+        const auto lo = static_cast<unsigned char>(pattern[i]);
+        auto hi = lo;
+        if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
+            hi = static_cast<unsigned char>(pattern[i + 2]);
+            i += 2;
+        }
+        const auto c = static_cast<unsigned char>(ch);
+        hit = hit || (lo <= c && c <= hi);
+        ++i;
+    }
+    *closed = i < pattern.size();
+    *end = i + 1;
+    return *closed && hit != negate;
+}
+
+}  // namespace
+
 bool globMatch(std::string_view pattern, std::string_view text) {
     size_t p = 0, t = 0;
     size_t star = std::string_view::npos, resume = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
-            ++p;
+        size_t next = p + 1;
+        bool one = false;  // pattern[p] takes text[t]
+        if (p < pattern.size() && pattern[p] == '[') {
+            bool closed = false;
+            one = classMatch(pattern, p, text[t], &next, &closed);
+            if (!closed) {
+                next = p + 1;
+                one = text[t] == '[';
+            }
+        } else if (p < pattern.size()) {
+            one = pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == text[t]);
+        }
+        if (one) {
+            p = next;
             ++t;
         } else if (p < pattern.size() && pattern[p] == '*') {
             star = p++;

@@ -9,6 +9,7 @@ packages=(
   default-jdk-headless
   xvfb xauth fonts-dejavu-core
   chromium ffmpeg
+  python3
   clang-format
   python3
   python3-pytest python3-venv python3-pip python3-setuptools

@@ -192,3 +192,14 @@ def test_wait_input_steps_until_the_game_takes_touches_again(game: Game) -> None
     assert game.wait_input() > 0
     assert game.input_on()
     assert game.wait_input() == 0
+
+
+def test_a_drag_from_a_node_and_a_rub_are_script_lines(game: Game) -> None:
+    game.goto("spa_screen_playarea")
+    game.wait_for("Soap-button-1.png")
+    game.tap("Soap-button-1.png")
+    game.wait(1.1)
+    assert game.drag("Soap-use.png", 380, 580, 160).command == "drag Soap-use.png 380 580 160"
+    game.wait_for("Soap-use.png", gone=True)
+    refused = game.rub("Soap-use.png", 3, check=False)
+    assert refused.command == "rub Soap-use.png 3" and refused.verdict == "failed"

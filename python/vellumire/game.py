@@ -481,8 +481,18 @@ class Game:
     def up(self, x: float, y: float, id: int = 0) -> Result:  # noqa: A002
         return self.command("up", id, x, y)
 
-    def drag(self, x1: float, y1: float, x2: float, y2: float, steps: int = 10) -> Result:
-        return self.command("drag", x1, y1, x2, y2, steps)
+    def drag(self, start: Union[str, float], *args: float, force: bool = False,
+             check: Optional[bool] = None) -> Result:
+        """``drag(x1, y1, x2, y2, steps)`` between two points, or ``drag(selector, x, y[,
+        steps])`` from the centre of a node on the screen."""
+        words: List[Any] = [start, *args] + (["--force"] if force else [])
+        return self.command("drag", *words, check=check)
+
+    def rub(self, selector: str, moves: Optional[int] = None, *, force: bool = False,
+            check: Optional[bool] = None) -> Result:
+        """Presses a node, makes small moves over it and lifts."""
+        words: List[Any] = [selector] + ([moves] if moves is not None else [])
+        return self.command("rub", *words + (["--force"] if force else []), check=check)
 
     # Outputs.
     def shot(self, file: str) -> Result:

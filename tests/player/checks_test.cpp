@@ -102,13 +102,13 @@ TEST_F(ChecksTest, AWaitThatTimesOutSaysWhatItSawLast) {
         uint64_t frame;  // where the run stopped
     } cases[] = {
         {"goto HelloWorld\nwait-for no-such.png 0.5\n", "no-such.png on the screen within 0.5 s",
-         "not after 0.5 s; 0 on the screen (scene \"HelloWorld\")", 30},
+         "after 0.5 s: 0 on the screen (scene \"HelloWorld\")", 30},
         {"goto HelloWorld\nwait-for Setting-Button.png gone 0.2\n",
-         "Setting-Button.png gone from the screen within 0.2 s", "; 1 on the screen", 12},
+         "Setting-Button.png gone from the screen within 0.2 s", ": 1 on the screen", 12},
         {"goto HelloWorld\nwait-for Setting-Button.png[2]\n",
-         "Setting-Button.png[2] on the screen within 10 s", "; 1 on the screen", 600},
+         "Setting-Button.png[2] on the screen within 10 s", ": 1 on the screen", 600},
         {"launch\nwait-scene HelloWorld 1\n", "scene HelloWorld within 1 s",
-         "not after 1 s; scene \"Loading_Screen\"", 60},
+         "after 1 s: scene \"Loading_Screen\"", 60},
         {"launch\nwait-log \"never said\" 0.25\n", "the log line \"never said\" within 0.25 s",
          "last log line", 15},
         {"launch\nwait-log ~ \"never*said\" 0.25\n",
@@ -170,6 +170,31 @@ TEST_F(ChecksTest, EveryCheckSaysWhatItFound) {
         const std::string found = failure(run(c.script));
         EXPECT_NE(found.find(c.found), std::string::npos) << found;
         EXPECT_NE(messages_.str().find("expected "), std::string::npos) << messages_.str();
+    }
+}
+
+TEST_F(ChecksTest, NearHoldsWithinTheScriptsToleranceOnly) {
+    const struct {
+        const char* check;
+        bool holds;
+    } cases[] = {
+        {"expect Setting-Button.png x ~= 0.4 0.5", true},
+        {"expect Setting-Button.png x ~= -0.4 0.5", true},
+        {"expect Setting-Button.png x ~= 0.6 0.5", false},
+        {"expect Setting-Button.png x == 0.4", false},
+        {"expect Setting-Button.png box ~= \"642 142 758 258\" 0.5", true},
+        {"expect Setting-Button.png box ~= \"642 142 758 259\" 0.5", false},
+        {"expect Setting-Button.png box == \"642 142 758 258\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        const RunResult r = run(std::string("goto HelloWorld\n") + c.check + "\n");
+        EXPECT_EQ(r.exitCode, c.holds ? 0 : 1) << messages_.str();
+        const std::vector<TraceEvent> expects = ofType(r, "expect");
+        ASSERT_EQ(expects.size(), 1u);
+        const std::string expected = expects[0].fields.value("expected", "");
+        const bool near = std::string(c.check).find("~=") != std::string::npos;
+        EXPECT_EQ(expected.find(" within 0.5") != std::string::npos, near) << expected;
     }
 }
 

@@ -132,7 +132,21 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         {{"run", "s", "--out"}, "--out: 1 required DIR missing"},
         {{"run", "s", "--out="}, "--out: 1 required DIR missing"},
         {{"run", "s", "--out", ""}, "--out: must not be empty"},
-        {{"run", "s", "extra"}, "unexpected argument 'extra'"},
+        {{"play", "extra"}, "unexpected argument 'extra'"},
+        {{"run", "s", "--junt", "j.xml"}, "unknown option '--junt'; did you mean '--junit'?"},
+        {{"rnu"}, "unknown command 'rnu'; did you mean 'run'?; one of: run, play, list, monkey"},
+        {{"run", "a", "b", "-j", "0"}, "--jobs: Value 0 not in range 1 to 64"},
+        {{"run", "a", "--jobs", "x"}, "--jobs"},
+        {{"run", "a", "--at", "3"}, "--at is only for 'vellumire list nodes'"},
+        {{"list"}, "'list' needs what to list: screens, nodes, host, keys, sounds, images"},
+        {{"list", "sound"}, "cannot list 'sound'; did you mean 'sounds'?"},
+        {{"list", "nodes"}, "'list nodes' needs a script"},
+        {{"list", "keys", "s.txt"}, "'list keys' takes no script"},
+        {{"list", "nodes", "s.txt", "--at", "0"}, "--at: Value 0 not in range 1"},
+        {{"monkey", "--seconds", "0"}, "--seconds: Value 0 not in range"},
+        {{"monkey", "--seconds", "nan"}, "--seconds: 'nan' is not a number"},
+        {{"monkey", "--keep-going"}, "--keep-going is only for 'vellumire run'"},
+        {{"run", "a", "--no-movie"}, "--no-movie is only for the demo tour"},
         {{"--seed", "-1"}, "Could not convert: --seed = -1"},
         {{"--seed", "x"}, "Could not convert: --seed = x"},
         {{"--seed", "4294967296"}, "Could not convert: --seed = 4294967296"},
@@ -161,6 +175,78 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         EXPECT_EQ(out.str(), "");
         EXPECT_NE(err.str().find(c.fragment), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("vellumire --help"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, SuitesListsAndTheMonkeyReadTheirWords) {
+    const struct {
+        std::vector<std::string> args;
+        Mode mode;
+        std::vector<std::string> scripts;
+        int jobs;
+        std::string listWhat;
+        int64_t listAt;
+        double seconds;
+        std::string screen;
+    } cases[] = {
+        {{"run", "a.txt", "b", "-j", "4"}, Mode::Run, {"a.txt", "b"}, 4, "", 0, 60, ""},
+        {{"run", "--jobs=2", "dir"}, Mode::Run, {"dir"}, 2, "", 0, 60, ""},
+        {{"run", "a.txt"}, Mode::Run, {"a.txt"}, 0, "", 0, 60, ""},
+        {{"list", "screens"}, Mode::List, {}, 0, "screens", 0, 60, ""},
+        {{"list", "nodes", "s.txt", "--at", "7"}, Mode::List, {}, 0, "nodes", 7, 60, ""},
+        {{"monkey", "--seed", "9", "--seconds", "12.5", "--screen", "Dressup_playarea"},
+         Mode::Monkey,
+         {},
+         0,
+         "",
+         0,
+         12.5,
+         "Dressup_playarea"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandLine cl;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine(c.args, &cl, &error)) << error;
+        EXPECT_EQ(cl.mode, c.mode);
+        EXPECT_EQ(cl.scriptPaths, c.scripts);
+        EXPECT_EQ(cl.options.jobs, c.jobs);
+        EXPECT_EQ(cl.listWhat, c.listWhat);
+        EXPECT_EQ(cl.options.listAt, c.listAt);
+        EXPECT_DOUBLE_EQ(cl.options.monkeySeconds, c.seconds);
+        EXPECT_EQ(cl.options.monkeyScreen, c.screen);
+    }
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(
+        parseCommandLine({"run", "s.txt", "--baseline", "b", "--update-baseline"}, &cl, &error))
+        << error;
+    EXPECT_EQ(cl.options.baselineDir, "b");
+    EXPECT_TRUE(cl.options.updateBaseline);
+    ASSERT_TRUE(parseCommandLine({"monkey", "--seed", "9"}, &cl, &error)) << error;
+    EXPECT_EQ(cl.options.seed, 9u);
+}
+
+TEST(CommandLine, EachCommandsHelpListsEveryOptionItTakes) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> parts;
+    } commands[] = {
+        {{"run", "--help"},
+         {"SCRIPT...", "--movie-fps", "--movie-scale", "--movie FILE", "-j,--jobs N",
+          "--baseline DIR", "--update-baseline", "--out DIR", "--seed N", "--scale F"}},
+        {{"list", "--help"}, {"WHAT", "--at LINE", "--out DIR"}},
+        {{"monkey", "--help"}, {"--seconds S", "--screen CLASS", "--replay FILE", "--seed N"}},
+        {{"play", "--help"}, {"--movie-fps", "--record FILE"}},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.args[0]);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(c.args, {out, err, false}), 0);
+        for (const char* part : c.parts) {
+            EXPECT_NE(out.str().find(part), std::string::npos) << part << "\n" << out.str();
+        }
+        EXPECT_EQ(out.str().find("--no-movie"), std::string::npos) << "the tour's own option";
     }
 }
 
@@ -218,14 +304,21 @@ TEST_F(CliRunTest, ABadScriptRunsNothing) {
 }
 
 TEST_F(CliRunTest, AMissingScriptOrAnUnwritableStoreIsAnError) {
-    // A script that cannot be read runs nothing, not an empty script.
+    // A script that cannot be read runs nothing, not an empty script; a folder is a suite of its
+    // scripts, and one without any runs nothing either.
     fs::create_directories(dir_.path() / "folder");
-    for (const char* script : {"none.txt", "folder"}) {
+    const struct {
+        const char* script;
+        std::string message;
+    } cases[] = {
+        {"none.txt", "cannot read the script " + (dir_ / "none.txt")},
+        {"folder", "the folder " + (dir_ / "folder") + " holds no script (*.txt)"},
+    };
+    for (const auto& [script, message] : cases) {
         SCOPED_TRACE(script);
         std::ostringstream out, err;
         EXPECT_EQ(runCli({"run", dir_ / script, "--out", dir_ / "out"}, {out, err, false}), 2);
-        EXPECT_NE(err.str().find("cannot read the script " + (dir_ / script)), std::string::npos)
-            << err.str();
+        EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
         EXPECT_EQ(out.str(), "");
         EXPECT_FALSE(fs::exists(dir_.path() / "out")) << "the output folder was made";
     }
@@ -347,6 +440,88 @@ TEST(Program, RunsAScriptEndToEnd) {
 
     EXPECT_EQ(runProgram("run '" + (dir / "fail.txt") + "' --scale 9 2>/dev/null"), 2);
     EXPECT_EQ(runProgram("--help >/dev/null"), 0);
+}
+
+TEST_F(CliRunTest, ListsPrintTheNamesAndNodesASelectorPicks) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> lines;  // lines the output holds, whole
+    } cases[] = {
+        {{"list", "screens"}, {"HelloWorld", "spa_screen_playarea", "Baby_setting_panel"}},
+        {{"list", "host"}, {"rateUs ()V", "getScaleLevel ()F", "Submit_Score (J)V"}},
+        {{"list", "keys"}, {"chack_lock_level", "makeuplips", "tail"}},
+        {{"list", "sounds"}, {"click.mp3", "SeaSide (1).mp3"}},
+        {{"list", "images"}, {"Level-3.png", "Soap-use.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        out_.str("");
+        EXPECT_EQ(runCli(c.args, {out_, err_, false}), 0) << err_.str();
+        for (const char* line : c.lines) {
+            EXPECT_NE(("\n" + out_.str()).find("\n" + std::string(line) + "\n"), std::string::npos)
+                << line << "\n"
+                << out_.str();
+        }
+    }
+    player_test::writeFile(
+        dir_.path() / "s.txt",
+        "goto level_screen\nframes 1\ntap Level-3.png\nwait-for rateus_button.png\n");
+    out_.str("");
+    EXPECT_EQ(runCli({"list", "nodes", dir_ / "s.txt", "--out", dir_ / "out"}, {out_, err_, false}),
+              0)
+        << err_.str();
+    EXPECT_EQ(out_.str().rfind("# scene level_screen, after the script", 0), 0u) << out_.str();
+    EXPECT_NE(out_.str().find("\nrateus_button.png "), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("\ntext=\"Rate This Game\" "), std::string::npos) << out_.str();
+    // At line 2 the popup is not open yet.
+    out_.str("");
+    EXPECT_EQ(runCli({"list", "nodes", dir_ / "s.txt", "--at", "2", "--out", dir_ / "out"},
+                     {out_, err_, false}),
+              0);
+    EXPECT_NE(out_.str().find("after line 2"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find("rateus_button.png"), std::string::npos) << out_.str();
+}
+
+TEST_F(CliRunTest, TheMonkeyPlaysWritesItsSessionAndReplaysAScript) {
+    out_.str("");
+    EXPECT_EQ(runCli({"monkey", "--seed", "4", "--seconds", "5", "--screen", "level_screen",
+                      "--out", dir_ / "m"},
+                     {out_, err_, false}),
+              0)
+        << err_.str();
+    EXPECT_NE(out_.str().find("monkey: seed 4, "), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("every frame kept the rules"), std::string::npos) << out_.str();
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "m/monkey-session.txt"));
+    out_.str("");
+    EXPECT_EQ(runCli({"monkey", "--replay", dir_ / "m/monkey-session.txt", "--out", dir_ / "r"},
+                     {out_, err_, false}),
+              0)
+        << err_.str();
+    EXPECT_NE(out_.str().find("every frame kept the rules"), std::string::npos) << out_.str();
+    // A script that leaves the game's screens breaks a rule; a bad one is a usage error.
+    player_test::writeFile(dir_.path() / "bad.txt", "launch\nfly\n");
+    err_.str("");
+    EXPECT_EQ(
+        runCli({"monkey", "--replay", dir_ / "bad.txt", "--out", dir_ / "r"}, {out_, err_, false}),
+        2);
+    EXPECT_NE(err_.str().find("unknown command 'fly'"), std::string::npos) << err_.str();
+    err_.str("");
+    EXPECT_EQ(runCli({"monkey", "--screen", "spa", "--out", dir_ / "m2"}, {out_, err_, false}), 2);
+    EXPECT_NE(err_.str().find("no screen class 'spa'"), std::string::npos) << err_.str();
+}
+
+TEST_F(CliRunTest, ExpectShotWithoutABaselineIsAUsageError) {
+    EXPECT_EQ(runCliWith("goto HelloWorld\nexpect-shot menu\n"), 2);
+    EXPECT_NE(err_.str().find("s.txt:2: expect-shot needs a baseline folder: --baseline DIR"),
+              std::string::npos)
+        << err_.str();
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out/trace.jsonl")) << "nothing ran";
+    EXPECT_EQ(runCliWith("goto HelloWorld\nexpect-shot menu\n",
+                         {"--baseline", dir_ / "b", "--update-baseline"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(runCliWith("goto HelloWorld\nexpect-shot menu\n", {"--baseline", dir_ / "b"}), 0)
+        << err_.str();
 }
 
 }  // namespace

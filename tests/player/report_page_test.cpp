@@ -131,5 +131,64 @@ TEST(Junit, OneCasePerCheckWithFailuresAndSkips) {
     }
 }
 
+TEST(Junit, TimesAreWallSecondsAndTheGameTimeAProperty) {
+    RunRecord record = sampleRecord();
+    record.totalTime = 17.25;
+    record.wallSeconds = 0.45;
+    for (StepRecord& step : record.steps) {
+        step.wallSeconds = 0.125;
+    }
+    const std::string xml = junitXml(record);
+    EXPECT_NE(xml.find("<testsuites tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"1\" "
+                       "time=\"0.450\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<property name=\"game_time\" value=\"17.250\"/>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("time=\"0.125\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("time=\"17.250\""), std::string::npos) << xml;
+}
+
+TEST(ReportPage, EventsSaidOnEveryFrameAreListedOnceAndLeftOutOfTheRows) {
+    RunRecorder r("frames.txt");
+    uint64_t frame = 0;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ++frame;
+            feed(r, static_cast<double>(frame) / 60, frame, "host", "method", "getScaleLevel");
+            feed(r, static_cast<double>(frame) / 60, frame, "log", "text", "Get Scale Height 1");
+            if (frame % 2 == 0) {  // every other frame: not an every-frame event
+                feed(r, static_cast<double>(frame) / 60, frame, "log", "text", "tick");
+            }
+        }
+    };
+    r.beginStep(1, "wait 0.5", false);
+    frames(30);
+    r.endStep(Verdict::None, "", "");
+    r.beginStep(2, "tap 1 2", false);
+    feed(r, static_cast<double>(frame) / 60, frame, "touch", "phase", "began");
+    frames(40);
+    r.endStep(Verdict::None, "", "");
+    player_test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeReportPage(dir.path().string(), ReportPage{"f", "t", {}}, r.finish(),
+                                dir / "report.html", &error))
+        << error;
+    const std::string html = player_test::readFile(dir / "report.html");
+    const size_t box = html.find("<h2>Every frame</h2>");
+    const size_t rows = html.find("<h2>Script</h2>");
+    ASSERT_NE(box, std::string::npos) << html;
+    ASSERT_LT(box, rows);
+    for (const char* text : {"getScaleLevel", "Get Scale Height 1"}) {
+        const size_t at = html.find(text, box);
+        EXPECT_LT(at, rows) << text;
+        EXPECT_EQ(html.find(text, rows), std::string::npos) << text << " in a row";
+    }
+    EXPECT_NE(html.find("&times;70</span>", box), std::string::npos) << html;
+    // What comes on some frames only stays in its rows, and so does the touch.
+    EXPECT_NE(html.find("tick", rows), std::string::npos);
+    EXPECT_NE(html.find("began", rows), std::string::npos);
+}
+
 }  // namespace
 }  // namespace player

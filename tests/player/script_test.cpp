@@ -206,7 +206,18 @@ const BadCase kBad[] = {
     {"tap \"tag=x\"", 1, "tag 'x' is not a whole number"},
     {"tap text=\"x", 1, "unterminated quote"},
     {"tap text=", 1, "names nothing"},
-    {"tap 1 2 --force", 1, "--force is for a tap by selector"},
+    {"drag a.png 1", 1, "ends at a point 'X Y' or at a node SELECTOR"},
+    {"drag 1 2 3 4", 1, "'drag X1 Y1 X2 Y2 STEPS'"},
+    {"drag a.png 1 2 3 4", 1, "at most STEPS"},
+    {"drag a.png b.png 0", 1, "STEPS 0 is out of range"},
+    {"rub a.png 0", 1, "N 0 is out of range"},
+    {"rub 1 2", 1, "a number is no selector"},
+    {"wait-input 0", 1, "timeout 0 is out of range"},
+    {"wait-input soon", 1, "'soon' is not a number"},
+    {"expect-shot menu.png", 1, "a name without an extension"},
+    {"expect-shot ../menu", 1, "'..'"},
+    {"expect-shot menu 4/300", 1, "is not PIXELS or PIXELS/CHANNEL"},
+    {"back now", 1, "wrong number of words"},
     {"wait-for a.png soon", 1, "expected 'visible', 'gone' or a timeout, not 'soon'"},
     {"wait-for a.png 0", 1, "timeout 0 is out of range (above 0 to 3600)"},
     {"wait-for a.png gone 4000", 1, "out of range (0 to 3600)"},
@@ -214,7 +225,22 @@ const BadCase kBad[] = {
     {"wait-log \"a\" 1 2", 1, "at most a timeout"},
     {"expect-log ~ \"\"", 1, "an empty pattern"},
     {"expect-log a b", 1, "expected only the text"},
-    {"expect a.png size == 1", 1, "no property 'size' (one of image, kind, class, x, y"},
+    {"expect a.png size == 1", 1, "no property 'size'; one of: image, kind, class, x, y"},
+    {"expect a.png scalex == 1", 1, "no property 'scalex'; did you mean 'scale_x'?"},
+    {"expect a.png x ~= 1", 1, "~= takes a tolerance after the value"},
+    {"expect a.png x == 1 0.5", 1, "only ~= takes a tolerance"},
+    {"expect a.png image ~= a 1", 1, "~= compares numbers and boxes, not image"},
+    {"expect a.png x ~= 1 -0.5", 1, "tolerance -0.5 is out of range"},
+    {"wiat 1", 1, "unknown command 'wiat'; did you mean 'wait'?"},
+    {"expect-cuont a.png 1", 1, "did you mean 'expect-count'?"},
+    {"goto HelloWorl", 1, "no screen class 'HelloWorl'; did you mean 'HelloWorld'?"},
+    {"goto spa", 1, "one of: Loading_Screen, HelloWorld, level_screen"},
+    {"wait-scene level-screen", 1, "did you mean 'level_screen'?"},
+    {"launch\nlaunch", 2, "already launched (line 1 launches it)"},
+    {"wait 1\nlaunch", 2, "already launched (line 1 launches it)"},
+    {"restart\nlaunch", 2, "already launched"},
+    {"tap \"a*.png\"[x]", 1, "[x] is not a match number"},
+    {"tap \"a*.png\"[2", 1, "followed by a space"},
     {"expect a.png x =~ 1", 1, "no compare operator '=~'"},
     {"expect a.png visible < true", 1, "only numbers are ordered"},
     {"expect a.png x ~ 1", 1, "~ is for image, kind and class"},
@@ -258,6 +284,10 @@ TEST(ScriptParse, NodeCommandsReadTheirSelectorsAndOptions) {
         {"wait-for tag=7 visible 0.1", CommandKind::WaitFor, Kind::Tag, "", 7, 0, false, false,
          0.1},
         {"expect-count \"Level-*.png\" 3", CommandKind::ExpectCount, Kind::Image, "Level-*.png"},
+        {"tap \"Level-*.png\"[2]", CommandKind::TapNode, Kind::Image, "Level-*.png", 0, 2},
+        {"wait-for \"Pimple Remover Penal.png\"[1] gone", CommandKind::WaitFor, Kind::Image,
+         "Pimple Remover Penal.png", 0, 1, false, true, kDefaultWaitTimeout},
+        {"tap \"Level-[12].png\"", CommandKind::TapNode, Kind::Image, "Level-[12].png"},
         {"expect x.png[4] opacity <= 128", CommandKind::Expect, Kind::Image, "x.png", 0, 4},
     };
     for (const auto& c : cases) {
@@ -381,6 +411,67 @@ TEST(ScriptWords, QuotesAndComments) {
         ASSERT_TRUE(splitWords(c.line, &words, &error)) << error;
         EXPECT_EQ(words, c.words);
     }
+}
+
+TEST(ScriptParse, NearComparesWithTheScriptsTolerance) {
+    const ParseResult r = parseScript(
+        "expect a.png x ~= 263 0.5\nexpect a.png box ~= \"1 2 3 4\" 2\nexpect a.png y == 1\n",
+        "t.txt");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    const auto& c = r.script.commands;
+    EXPECT_EQ(c[0].op, CompareOp::Near);
+    EXPECT_DOUBLE_EQ(c[0].expected.number, 263);
+    EXPECT_DOUBLE_EQ(c[0].tolerance, 0.5);
+    EXPECT_EQ(c[1].expected.type, ExpectedValue::Type::Box);
+    EXPECT_DOUBLE_EQ(c[1].tolerance, 2);
+    EXPECT_DOUBLE_EQ(c[2].tolerance, kExpectTolerance);
+    EXPECT_STREQ(compareOpWord(CompareOp::Near), "~=");
+}
+
+TEST(ScriptParse, DragsRubsAndWaitsForInputReadTheirWords) {
+    const ParseResult r = parseScript(
+        "drag Soap-use.png 380 580 160\ndrag \"Top 4_Penal.png\" Top-Use.png[2]\n"
+        "drag tag=5 1 2 --force\nrub Soap-use.png 30\nrub text=\"a b\" --force\n"
+        "wait-input\nwait-input 2.5\nexpect-shot menu 40/8\nexpect-shot menu\ntap 1 2 --force\n"
+        "back --force\ndrag 1 2 3 4 5 --force\n",
+        "t.txt");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    const auto& c = r.script.commands;
+    ASSERT_EQ(c.size(), 12u);
+    EXPECT_EQ(c[0].kind, CommandKind::DragNode);
+    EXPECT_EQ(c[0].selector.pattern, "Soap-use.png");
+    EXPECT_FALSE(c[0].toNode);
+    EXPECT_FLOAT_EQ(c[0].to.x, 380);
+    EXPECT_FLOAT_EQ(c[0].to.y, 580);
+    EXPECT_EQ(c[0].count, 160);
+    EXPECT_TRUE(c[1].toNode);
+    EXPECT_EQ(c[1].selector.pattern, "Top 4_Penal.png");
+    EXPECT_EQ(c[1].toSelector.pattern, "Top-Use.png");
+    EXPECT_EQ(c[1].toSelector.index, 2);
+    EXPECT_EQ(c[1].count, kDefaultDragSteps);
+    EXPECT_EQ(c[2].selector.kind, Selector::Kind::Tag);
+    EXPECT_TRUE(c[2].force);
+    EXPECT_EQ(c[2].count, kDefaultDragSteps);
+    EXPECT_EQ(c[3].kind, CommandKind::Rub);
+    EXPECT_EQ(c[3].count, 30);
+    EXPECT_FALSE(c[3].force);
+    EXPECT_EQ(c[4].count, kDefaultRubMoves);
+    EXPECT_TRUE(c[4].force);
+    EXPECT_EQ(c[5].kind, CommandKind::WaitInput);
+    EXPECT_DOUBLE_EQ(c[5].timeout, kDefaultWaitTimeout);
+    EXPECT_DOUBLE_EQ(c[6].timeout, 2.5);
+    EXPECT_EQ(c[7].kind, CommandKind::ExpectShot);
+    EXPECT_EQ(c[7].name, "menu");
+    EXPECT_EQ(c[7].shotPixels, 40);
+    EXPECT_EQ(c[7].shotChannel, 8);
+    EXPECT_EQ(c[8].shotPixels, 0);
+    EXPECT_EQ(c[9].kind, CommandKind::Tap);
+    EXPECT_TRUE(c[9].force);
+    EXPECT_TRUE(c[10].force);
+    EXPECT_EQ(c[11].kind, CommandKind::Drag);
+    EXPECT_TRUE(c[11].force);
+    EXPECT_TRUE(isCheck(CommandKind::WaitInput));
+    EXPECT_TRUE(isCheck(CommandKind::ExpectShot));
 }
 
 }  // namespace

@@ -28,11 +28,12 @@
 #include "engine/log.h"
 #include "engine/settings_store.h"
 #include "makeup/makeup_catalogue.h"
-#include "monkey.h"
+#include "player/monkey.h"
 #include "soak_support.h"
 #include "tests/support/files.h"
 
 namespace soak {
+using namespace player::monkey;
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,26 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
-#include "monkey.h"
+#include "player/monkey.h"
 #include "soak_support.h"
 #include "tests/support/files.h"
 
 namespace soak {
+using namespace player::monkey;
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double kSessionSeconds = 300;
-
-// Random play that stays on a screen long enough to reach its depths (open panels, second pages,
-// locked items and their rewards) and heads for the unlock paths now and then.
-Weights soakWeights() {
-    Weights w;
-    w.travel = 1;
-    w.back = 2;
-    w.lure = 12;
-    return w;
-}
 
 class MonkeySoak : public ::testing::TestWithParam<const char*> {};
 

@@ -13,7 +13,7 @@
 #include "engine/settings_store.h"
 #include "player/driver.h"
 
-namespace soak {
+namespace player::monkey {
 
 // Where the monkey plays: the screens it may go to (the first is where it starts and returns).
 struct Area {
@@ -36,6 +36,9 @@ struct Weights {
     int reward = 5, rewardThread = 5, wait = 8, travel = 3;
     int lure = 0;  // a tap on a shown node whose image is one of the monkey's lures
 };
+// Random play that stays on a screen long enough to reach its depths (open panels, second pages,
+// locked items and their rewards) and heads for the unlock paths now and then.
+Weights soakWeights();
 
 class Monkey {
 public:
@@ -48,7 +51,8 @@ public:
     // The lines that set up a session before launch (seed, host answers and missing methods, a
     // store from an earlier build), applied to `driver` as a script would.
     std::vector<std::string> setUp(player::Driver& driver);
-    // One random action on the live game; returns its script lines.
+    // One random action on the live game; returns its script lines. A tap, drag or back key
+    // sent while the game's input is off is written with --force, as a script replays it.
     std::vector<std::string> step(player::Driver& driver);
 
     // The host's banner answers setUp() chooses from (1: no banner). Touches are moved by a fixed
@@ -58,6 +62,7 @@ public:
 private:
     template <typename T>
     T pick(T lo, T hi);
+    std::vector<std::string> act(player::Driver& d);
     std::vector<std::string> tapNode(player::Driver& d);
     std::vector<std::string> drag(player::Driver& d);
     std::vector<std::string> twoFingers(player::Driver& d);
@@ -115,4 +120,4 @@ std::vector<std::string> shrink(std::vector<std::string> lines, const std::strin
 
 std::string joinLines(const std::vector<std::string>& lines);
 
-}  // namespace soak
+}  // namespace player::monkey

@@ -1,4 +1,4 @@
-#include "monkey.h"
+#include "player/monkey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include "player/scene_query.h"
 #include "player/script.h"
 
-namespace soak {
+namespace player::monkey {
 
 namespace fs = std::filesystem;
 
@@ -67,6 +67,14 @@ const std::vector<std::string>& unlockLures() {
         "down_panal_next_button.png", "rateus_button.png", "Level-3.png", "Language_",
     };
     return lures;
+}
+
+Weights soakWeights() {
+    Weights w;
+    w.travel = 1;
+    w.back = 2;
+    w.lure = 12;
+    return w;
 }
 
 const Area& areaNamed(const std::string& name) {
@@ -234,6 +242,19 @@ std::vector<std::string> Monkey::travel(player::Driver& d) {
 }
 
 std::vector<std::string> Monkey::step(player::Driver& d) {
+    const bool inputOff = !engine::Director::getInstance()->getEventDispatcher()->isEnabled();
+    std::vector<std::string> lines = act(d);
+    if (inputOff) {
+        for (std::string& line : lines) {
+            if (line.rfind("tap ", 0) == 0 || line.rfind("drag ", 0) == 0 || line == "back") {
+                line += " --force";
+            }
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> Monkey::act(player::Driver& d) {
     // Away from the area (the back key leaves an activity): mostly go back to it.
     const std::string now = d.sceneName();
     if (std::find(area_.screens.begin(), area_.screens.end(), now) == area_.screens.end() &&
@@ -453,4 +474,4 @@ std::vector<std::string> shrink(std::vector<std::string> lines, const std::strin
     return lines;
 }
 
-}  // namespace soak
+}  // namespace player::monkey
