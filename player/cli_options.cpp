@@ -110,9 +110,10 @@ constexpr OptionSpec kOptions[] = {
              ->type_name(s.value)
              ->check(CLI::Range(1, kMaxJobs));
      }},
-    {"--baseline", OptionFor::Run, "DIR", "the pictures expect-shot compares with (DIR/NAME.png)",
+    {"--baseline", OptionFor::RunOrServe, "DIR",
+     "the pictures expect-shot compares with (DIR/NAME.png)",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.baselineDir); }},
-    {"--update-baseline", OptionFor::Run, nullptr,
+    {"--update-baseline", OptionFor::RunOrServe, nullptr,
      "expect-shot writes its picture into the baseline folder",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.updateBaseline); }},
     {"--at", OptionFor::List, "LINE", "list nodes: after that line of the script (default its end)",

@@ -440,6 +440,27 @@ TEST_F(ServeProgramTest, ReportAndJUnitAreWrittenAtTheEndOfTheInput) {
               std::string::npos);
 }
 
+TEST_F(ServeProgramTest, MovieAndBaselinePicturesWorkAsInRun) {
+    const std::string requests = std::string(R"({"line":"goto level_screen"})") + "\n" +
+                                 R"({"line":"expect-shot levels"})" + "\n" +
+                                 R"({"line":"wait 1"})" + "\n" + R"({"query":"close"})" + "\n";
+    const std::string base = out("base");
+    std::vector<json> first;
+    EXPECT_EQ(serve(requests,
+                    "--out '" + out("o1") + "' --movie '" + out("o1/m.mp4") + "' --baseline '" +
+                        base + "' --update-baseline",
+                    &first),
+              0);
+    ASSERT_EQ(first.size(), 4U);
+    EXPECT_EQ(first[3]["movie"], out("o1/m.mp4"));
+    EXPECT_GT(fs::file_size(out("o1/m.mp4")), 0U);
+    EXPECT_TRUE(fs::exists(dir_.path() / "base" / "levels.png"));
+    std::vector<json> second;
+    EXPECT_EQ(serve(requests, "--out '" + out("o2") + "' --baseline '" + base + "'", &second), 0);
+    ASSERT_EQ(second.size(), 4U);
+    EXPECT_EQ(second[1]["verdict"], "passed") << second[1].dump();
+}
+
 TEST_F(ServeProgramTest, TheAnswersOwnStandardOutput) {
     std::string errors;
     EXPECT_EQ(serve("", "--out '" + out("o") + "' --trace -", nullptr, &errors), 2);
