@@ -1,5 +1,6 @@
 #include "player/serve.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -221,9 +222,19 @@ bool LineReader::fill() {
     const size_t had = buffer_.size();
     buffer_.resize(had + kChunk);
     ssize_t n = 0;
-    do {
+    for (;;) {
         n = ::read(fd_, buffer_.data() + had, kChunk);
-    } while (n < 0 && errno == EINTR);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // An input left non-blocking by whoever made it: wait until there is something.
+            pollfd ready{fd_, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        break;
+    }
     buffer_.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     ended_ = n <= 0;
     return !ended_;
@@ -440,9 +451,11 @@ std::string ServeSession::answer(std::string_view line) {
             return dumpLine(command(id, text));
         }
         return dumpLine(query(id, request));
-    } catch (const std::exception& e) {
+    } catch (const nlohmann::json::exception& e) {
         // A wrong type the checks above let through; the session goes on.
-        return dumpLine(error(id, "bad_request", e.what()));
+        return dumpLine(error(id, "bad_request", parseMessage(e.what())));
+    } catch (const std::exception& e) {
+        return dumpLine(error(id, "internal", e.what()));
     }
 }
 

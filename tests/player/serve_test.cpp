@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -317,6 +319,25 @@ TEST(ServeLineReader, LinesOfAnyLengthAreReadInBoundedPieces) {
     EXPECT_EQ(reader.next(&line, &length), LineReader::Got::Line);
     EXPECT_EQ(line, "last");
     EXPECT_EQ(reader.next(&line, &length), LineReader::Got::End);
+    ::close(fds[0]);
+}
+
+TEST(ServeLineReader, AnInputLeftNonBlockingIsWaitedFor) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(fds[1], "late\n", 5), 5);
+        ::close(fds[1]);
+    });
+    LineReader reader(fds[0], 64);
+    std::string line;
+    size_t length = 0;
+    EXPECT_EQ(reader.next(&line, &length), LineReader::Got::Line);
+    EXPECT_EQ(line, "late");
+    EXPECT_EQ(reader.next(&line, &length), LineReader::Got::End);
+    writer.join();
     ::close(fds[0]);
 }
 
