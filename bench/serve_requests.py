@@ -13,7 +13,6 @@ before reading an answer, so it shows the player's own cost without the round tr
 
 import argparse
 import json
-import os
 import statistics
 import subprocess
 import sys
