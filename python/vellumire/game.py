@@ -81,7 +81,9 @@ def _word(value: Any) -> Word:
 
 
 def _die_with_parent(parent: int) -> Any:
-    """A preexec function: the child gets SIGKILL when this process dies (Linux)."""
+    """A preexec function: the child gets SIGKILL when this process dies (Linux). The kernel
+    ties the signal to the thread that started the child, so a session is started from a
+    thread that outlives it (the main thread, in a test)."""
 
     def prepare() -> None:
         try:
@@ -145,6 +147,10 @@ class Game:
     ``store`` the settings file (default: a fresh one in ``out``), ``seed`` the random seed;
     ``report``, ``junit`` and ``movie`` ask for those outputs; ``args`` are more options of the
     command line; ``timeout`` is how long one request may take in seconds of real time.
+
+    The player runs in a process group of its own (killed as a whole) and, on Linux, gets
+    SIGKILL when the thread that started it ends: start a session from a thread that outlives
+    it. A session is used from one thread at a time.
     """
 
     def __init__(
