@@ -490,6 +490,11 @@ Json ServeSession::command(const nlohmann::json& id, const std::string& line) {
                          "' must come before the game is launched (request " +
                          std::to_string(launchedBy_) + " launched it)");
     }
+    if (c.kind == CommandKind::Launch && launchedBy_ != 0) {
+        return error(id, "not_now",
+                     "the game is already launched (request " + std::to_string(launchedBy_) +
+                         " launched it); 'restart' launches it again");
+    }
     Watch& watch = run_->watch();
     if (!watch.watches(c)) {
         const bool log = c.kind != CommandKind::ExpectSound;

@@ -197,6 +197,7 @@ TEST_F(ServeTest, CommandsBeforeTheLaunchAreRefusedOnceTheGameRuns) {
         EXPECT_NE(a["reason"].get<std::string>().find("request 4 launched it"), std::string::npos)
             << a["reason"];
     }
+    EXPECT_EQ(line("launch")["error"], "not_now") << "a session launches the game once";
     EXPECT_EQ(query({{"query", "store"}, {"key", "chack_lock_level"}})["value"], 2);
     EXPECT_EQ(line("restart")["ok"], true);
     EXPECT_EQ(line("store-int temp 2")["error"], "not_now") << "a restart launches too";
