@@ -32,16 +32,23 @@ engine::ParticleSystem* Celebration::play(engine::Vec2 windowPoint, float scaleX
         engine::logf(gs::kLogTag, "%s", pair.log);
     }
     playScreenEffect(pair.sound);
+    // The latest particle until now goes its definition's way.
+    if (last_ != nullptr && last_leaves_) {
+        if (last_->isFinished()) {
+            last_->removeFromParent();
+        } else {
+            last_->setAutoRemoveOnFinish(true);
+        }
+    }
+    last_ = nullptr;
     auto system = engine::ParticleSystem::create(pair.particle);
     if (system == nullptr) {
-        last_ = nullptr;
         return nullptr;
     }
     system->setPosition(windowPoint);
     system->setScale(scaleX, scaleY);
-    if (values_.keepParticle) {
-        system->setAutoRemoveOnFinish(false);
-    }
+    last_leaves_ = !values_.keepParticle && system->getDefinition().autoRemoveOnFinish;
+    system->setAutoRemoveOnFinish(false);
     last_ = screen_.add(std::move(system), values_.drawOrder);
     return last_;
 }

@@ -3,9 +3,11 @@
 // one of the screen's sound-and-particle pairs is picked (of three by a random number r, r mod 3;
 // a single pair is taken without drawing one), its log line is written, its sound plays and its
 // particle system is added to the screen. The dress-up, makeup and spa scenes use it with their
-// own values. Earlier particles are neither stopped nor removed;
-// whether one ends and leaves is up to its definition file. A definition that cannot be loaded
-// adds no particle; the pause, the log line and the sound still happen.
+// own values. Earlier particles are neither stopped nor removed; whether one ends and leaves is
+// up to its definition file. The latest particle stays while it is the latest, so lastParticle()
+// always names a live node: it takes its definition's choice back when the next celebration
+// comes (and leaves then if it has finished). A definition that cannot be loaded adds no
+// particle; the pause, the log line and the sound still happen.
 #include <array>
 #include <span>
 
@@ -53,5 +55,6 @@ private:
     Screen& screen_;
     CelebrationValues values_;
     engine::ParticleSystem* last_ = nullptr;
+    bool last_leaves_ = false;  // its definition's autoRemove, held back while it is the latest
     int last_pick_ = -1;
 };

@@ -40,14 +40,17 @@ void askForUnlock(int n, int32_t* unlockFlag) {
     }
 }
 
-void putOn(engine::Sprite* panelItem, engine::Sprite* useSprite, const std::string& useImage,
-           Pulse pulse, float meanFactor) {
+engine::Action* putOn(engine::Sprite* panelItem, engine::Sprite* useSprite,
+                      const std::string& useImage, Pulse pulse, float meanFactor,
+                      std::function<void()> pulseEnded) {
     playScreenEffect(kPutOnSound);
-    panelItem->runAction(
+    engine::Action* running = panelItem->runAction(
         engine::act::seq(engine::act::scaleTo(kPulseStepSeconds, pulse.first * meanFactor),
-                         engine::act::scaleTo(kPulseStepSeconds, pulse.final * meanFactor)));
+                         engine::act::scaleTo(kPulseStepSeconds, pulse.final * meanFactor),
+                         pulseEnded ? engine::act::callFunc(std::move(pulseEnded)) : nullptr));
     useSprite->setTexture(useImage);
     useSprite->setVisible(true);
+    return running;
 }
 
 void parkMarkersWhenUnlocked(const char* savedKey, std::span<engine::Sprite* const> markers) {

@@ -5,6 +5,7 @@
 // rewarded video and raises the category's unlock flag; the host's reward callback then sets
 // the key, and from the next frame on the markers stay off the screen and the items are free.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/geometry.h"
 
 namespace engine {
+class Action;
 class Node;
 class Sprite;
 }  // namespace engine
@@ -51,9 +53,10 @@ struct Pulse {
 
 // A tap on a free item: "texture_change.mp3", the panel item pulses (to first * m, then to
 // final * m, 0.2 s each) and the use sprite takes `useImage` through the texture cache, keeping
-// its position and size.
-void putOn(engine::Sprite* panelItem, engine::Sprite* useSprite, const std::string& useImage,
-           Pulse pulse, float meanFactor);
+// its position and size. Returns the pulse, which calls `pulseEnded` (when given) as it ends.
+engine::Action* putOn(engine::Sprite* panelItem, engine::Sprite* useSprite,
+                      const std::string& useImage, Pulse pulse, float meanFactor,
+                      std::function<void()> pulseEnded = {});
 
 // lock_open for one category: when its key is true its markers go to kUnlockedMarkerPoint.
 void parkMarkersWhenUnlocked(const char* savedKey, std::span<engine::Sprite* const> markers);

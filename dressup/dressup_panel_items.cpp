@@ -64,6 +64,22 @@ engine::Sprite* DressupPanelItems::marker(Category c, int k) const {
     return markers_[static_cast<size_t>(dressup::index(c))][static_cast<size_t>(k - 1)];
 }
 
+void DressupPanelItems::pulsing(Category c, int n, engine::Action* pulse) {
+    const auto ci = static_cast<size_t>(dressup::index(c));
+    pulses_[ci][static_cast<size_t>(n - 1)] = pulse;
+}
+
+std::function<void()> DressupPanelItems::pulseEnds(Category c, int n) {
+    const auto ci = static_cast<size_t>(dressup::index(c));
+    const auto ni = static_cast<size_t>(n - 1);
+    const uint32_t count = ++pulseCount_[ci][ni];
+    return [this, ci, ni, count] {
+        if (pulseCount_[ci][ni] == count) {
+            pulses_[ci][ni] = nullptr;
+        }
+    };
+}
+
 void DressupPanelItems::scalePage(int category, int first, int last, bool withMarkers, double wait,
                                   float scale) {
     const auto run = [wait, scale](engine::Sprite* s) {
@@ -72,7 +88,25 @@ void DressupPanelItems::scalePage(int category, int first, int last, bool withMa
     };
     const auto c = static_cast<size_t>(category);
     for (int n = first; n <= last; ++n) {
-        run(items_[c][static_cast<size_t>(n - 1)]);
+        const auto ni = static_cast<size_t>(n - 1);
+        engine::Sprite* item = items_[c][ni];
+        const uint32_t change = ++pageChanges_[c][ni];
+        if (scale != 0) {
+            run(item);
+            continue;
+        }
+        // A hide: a pulse still running when the shrink ends is stopped there.
+        item->runAction(engine::act::seq(
+            engine::act::delay(wait), engine::act::scaleTo(dressup::kPageScaleSeconds, 0.0f),
+            engine::act::callFunc([this, c, ni, change, item] {
+                engine::Action*& pulse = pulses_[c][ni];
+                if (pageChanges_[c][ni] != change || pulse == nullptr) {
+                    return;
+                }
+                item->stopAction(pulse);
+                pulse = nullptr;
+                item->setScale(0);
+            })));
     }
     if (withMarkers) {
         for (engine::Sprite* m : markers_[c]) {

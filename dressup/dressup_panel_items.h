@@ -2,13 +2,21 @@
 // The dress-up side panel's 70 panel items and 35 lock markers. They never move: each stays in
 // its slot for the scene's whole life and is shown and hidden by scaling it between 0 (where its
 // box is empty and nothing can hit it) and its page scale, after a wait.
+//
+// A tapped item pulses, and a tap may come while its page is shrinking away (page changes do not
+// pause input). The hide has the last word: when an item's shrink ends and no later page change
+// has asked for the item again, its pulse (still running, it would leave the item showing under
+// the other page) is stopped and the item stays at 0.
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "app/panel_items.h"
 #include "app/side_panel.h"
 #include "dressup/dressup_catalogue.h"
 
 namespace engine {
+class Action;
 class Node;
 class Sprite;
 }  // namespace engine
@@ -27,6 +35,11 @@ public:
         return markers_[static_cast<size_t>(dressup::index(c))];
     }
 
+    // Item n of c pulses after a tap: the pulse putOn started, made with pulseEnds(c, n), the
+    // callback its last step calls.
+    void pulsing(dressup::Category c, int n, engine::Action* pulse);
+    [[nodiscard]] std::function<void()> pulseEnds(dressup::Category c, int n);
+
     void showFirstPage(int category) override;
     void hideCategory(int category, int opening) override;
     void pageForward(int category) override;
@@ -40,4 +53,12 @@ private:
         items_{};
     std::array<std::array<engine::Sprite*, panel_items::kMarkerCount>, dressup::kCategoryCount>
         markers_{};
+    // Per item: the running pulse (null when none), a count of the pulses started, so that the
+    // end of an older one leaves a newer one's entry alone, and a count of the page changes that
+    // have scaled the item, so that a shrink ends a pulse only when no change came after it.
+    template <class T>
+    using PerItem = std::array<std::array<T, panel_items::kItemCount>, dressup::kCategoryCount>;
+    PerItem<engine::Action*> pulses_{};
+    PerItem<uint32_t> pulseCount_{};
+    PerItem<uint32_t> pageChanges_{};
 };

@@ -203,7 +203,9 @@ void Dressup_playarea::item_tapped(Category c, int n) {
         panel_items::askForUnlock(n, row.unlockFlag);
         return;
     }
-    panel_items::putOn(items_.item(c, n), use, panel_items::itemImage(row.usePattern, n), row.pulse,
-                       buttonScale(factor_x, factor_y));
+    items_.pulsing(
+        c, n,
+        panel_items::putOn(items_.item(c, n), use, panel_items::itemImage(row.usePattern, n),
+                           row.pulse, buttonScale(factor_x, factor_y), items_.pulseEnds(c, n)));
     finel_particle(0.1f);
 }

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+// ---- Starting and stopping ----------------------------------------------------------------------
+
 Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_t frame) {
     if (target == nullptr || action == nullptr) {
         return nullptr;
@@ -15,8 +17,7 @@ Action* ActionManager::add(Node* target, std::unique_ptr<Action> action, uint64_
     Action* raw = action.get();
     raw->start(target);
     raw->slot_ = static_cast<uint32_t>(entries_.size());
-    const uint64_t notBefore = (frame + 1) | (target->running_ ? 0 : kAway);
-    entries_.push_back(Entry{target, {}, std::move(action), notBefore});
+    entries_.push_back(Entry{target, {}, std::move(action), frame + 1});
     if (target->actions_.capacity() == 0) {
         target->actions_.reserve(4);  // room for a node's usual few actions at once
     }
@@ -73,19 +74,15 @@ void ActionManager::forget(Node* target) {
     target->actions_.clear();
 }
 
+// ---- Targets entering and leaving the running scene, moves taken over ---------------------------
+
 void ActionManager::setRunning(Node* target, bool running) {
     // A tween is lent only while its target runs.
+    if (running) {
+        return;
+    }
     for (const Action* a : target->actions_) {
-        Entry& e = entries_[a->slot_];
-        if (!e.alive()) {
-            continue;
-        }
-        if (running) {
-            e.notBefore &= ~kAway;
-        } else {
-            reclaim(e);
-            e.notBefore |= kAway;
-        }
+        reclaim(entries_[a->slot_]);
     }
 }
 
@@ -97,6 +94,8 @@ void ActionManager::tookOver(Node* target) {
         }
     }
 }
+
+// ---- The frame ----------------------------------------------------------------------------------
 
 void ActionManager::update(double dt, uint64_t frame) {
     assert(dt >= 0 && "the director steps by no negative time");
@@ -112,8 +111,8 @@ void ActionManager::update(double dt, uint64_t frame) {
         if (e->tween.step(*e->target, dt)) [[likely]] {
             continue;
         }
-        // Nor do the entries of targets away, and dead ones (whose targets may be gone).
-        if (frame < e->notBefore) {
+        // Nor do dead entries (whose targets may be gone), and those of targets away.
+        if (frame < e->notBefore || !e->target->running_) {
             continue;
         }
         const auto slot = static_cast<size_t>(e - entries_.data());
@@ -146,7 +145,7 @@ void ActionManager::stepTree(size_t slot, double dt) {
     // Re-read: the step may have started actions, growing the list. A target that left the
     // running scene during the step lends nothing.
     Entry& e = entries_[slot];
-    if ((e.notBefore & kAway) == 0 && a->lend(e.tween, false)) {
+    if (e.target->running_ && a->lend(e.tween, false)) {
         a->lent_ = true;
     } else {
         e.tween.drop();
@@ -162,6 +161,8 @@ void ActionManager::settle(size_t slot, Action* action, bool done) {
     }
     halted_ = false;
 }
+
+// ---- Sweeping and clearing ----------------------------------------------------------------------
 
 void ActionManager::sweep() {
     if (dead_ == 0) {

@@ -57,21 +57,20 @@ public:
 
 private:
     static constexpr uint64_t kNever = UINT64_MAX;
-    // Set in an entry's first frame while its target is outside the running scene: that frame
-    // never comes.
-    static constexpr uint64_t kAway = uint64_t{1} << 63;
     // What a frame reads first: the target and the tween the action has lent, if any.
     struct Entry {
         Node* target = nullptr;
         Tween tween;
         std::unique_ptr<Action> action;
-        // The first frame it may step, with kAway while its target is outside the running scene;
-        // kNever once it is dead. Read only when the tween declines: a target that leaves the
-        // running scene takes its tweens back, and a tween is lent only while its target runs.
+        // The first frame it may step; kNever once it is dead. Read only when the tween declines:
+        // a target that leaves the running scene takes its tweens back, and a tween is lent only
+        // while its target runs.
         uint64_t notBefore = kNever;
         bool alive() const { return notBefore != kNever; }
     };
-    static_assert(sizeof(Entry) <= 96, "a frame reads 80 bytes of an action");
+    // 96 bytes with 8-byte pointers and with 4-byte ones (wasm32), where the doubles keep their
+    // 8-byte alignment and the padding takes what the pointers give up.
+    static_assert(sizeof(Entry) <= 96, "a frame reads at most 96 bytes of an action");
     void kill(size_t slot, bool callStop);
     // The action steps itself (the tween it had lent declined).
     void stepTree(size_t slot, double dt);

@@ -11,8 +11,10 @@
 // elapsed / duration, clamped to [0, 1]; an action is done once elapsed >= duration - 1e-6 and its
 // last update is at t = 1 exactly. An action the engine runs (the one Node::runAction returns)
 // is the engine's to start and step until it ends or stopAction stops it: starting, stepping or
-// updating it by hand meanwhile is a programming error (debug builds assert it; the engine may
-// have lent its stretch to the action manager, which then goes on as if it had not happened).
+// updating it by hand meanwhile is a programming error: the engine may have lent its stretch to
+// the action manager, which then goes on as if it had not happened. Builds with asserts on (the
+// default preset among them) stop at a start by hand while the stretch is lent; a step or an
+// update by hand is not caught.
 //
 // Moves that overlap on one node: moveBy and jumpBy are relative and add up with everything else
 // that moves the node meanwhile. A moveTo takes the node over when it starts (a move inside a
@@ -25,6 +27,60 @@
 // Storage: an action tree (an action with everything it holds: a sequence's children, a repeat's
 // inner action) is one block of memory, its children inline, laid out when the combinator is
 // made. Blocks are recycled by size, so a tree of a size made before allocates nothing.
+//
+// Adding an action
+// ================
+// The files: this header declares the makers (namespace act); engine/actions.cpp holds the base
+// and the leaves, engine/action_combinators.cpp the combinators, engine/action_tree.h the layout
+// of a tree in its block (ActionTree) and the timing both share. Tests go in
+// tests/engine/actions_test.cpp: values at known frames in its table of cases, and a run through
+// the action manager, which is where the lent tweens and the layout are exercised.
+//
+// A leaf (an action that holds no other action), for instance a fade:
+//   1. In actions.cpp, `class FadeTo final : public Leaf<FadeTo, Interval>`. Leaf gives it
+//      step/advance (elapsed += dt, then update at the progress, 1 exactly at the end) and the
+//      tree plumbing: `treeBytes` (its own size) and `moveInto` (a move construction into the
+//      parent's block). An instant action is a Leaf of duration 0.
+//   2. `begin()` (optional) captures start values from target_; `update(t)` applies progress t
+//      (t == 1.0 is the end: write the exact end value); `clone()` makes a fresh copy.
+//   3. Optional, for speed only: when a step inside the interval only carries one value along a
+//      line that engine/tween.h knows (a scale, a turn, a move, a wait), `lendLine(Tween&)` fills
+//      the tween's kind and line and returns true, and `takeBackLine(const Tween&)` copies back
+//      what the tween's steps changed (the move's path). Leave both out and the action takes
+//      one virtual step a frame; a new kind of line means a new Tween::Kind and its step, to
+//      the same bits as update().
+//   4. The maker: declare it below, define it in actions.cpp with std::make_unique.
+//
+// A combinator (an action that holds others), for instance a "spawn" running children at once,
+// must get seven linked things right; look at Sequence and RepeatForever beside them:
+//   1. `static size_t bytesFor(children)`: the bytes of the whole tree, every part rounded with
+//      action_blocks::roundUp: the combinator itself, each array it takes from the block
+//      (children's pointers, their durations, ...) and ActionTree::bytes(child) for each child.
+//   2. The tree constructor `Spawn(ActionTree& out, children)` takes its parts from `out` in the
+//      same amounts bytesFor counted (out.array<T>(n) for arrays) and moves each child in with
+//      ActionTree::move(child, out). A part taken beyond bytesFor is a bug that debug builds
+//      stop at ("an action tree outgrew its own layout"). Made through layOut<Spawn>(bytesFor(..),
+//      ..) in its maker.
+//   3. `treeBytes()` returns bytesFor of its own children: the block's size when it is freed and
+//      when a parent lays it out in its own block. It must equal what the maker passed.
+//   4. `moveInto(ActionTree& out)` returns out.make<Spawn>(out, its children): how a parent takes
+//      the tree into its own block (the children move on with it).
+//   5. The destructor calls `child->~Action()` for each child, never delete: children live in
+//      the block, which only the root gives back.
+//   6. `lend`/`takeBack` (optional): return false from lend (the default) and the manager steps
+//      the combinator itself every frame. To lend, fill the tween from the child that alone
+//      moves over the coming frames (ActionTree::lend(child, tween, driven)), set the tween's
+//      clock, `until` (the first clock at which the combinator would do anything else),
+//      offset and duration when not `driven`, and in takeBack set its own time from the tween's
+//      clock and hand the tween to that child's takeBack.
+//   7. `ActionManager::stepHalted()`: a child's step can run a callback that stops this very
+//      action (or the node's actions); after every child step or update that may do so, return
+//      at once when it is true, touching nothing more.
+//   Also: duration(), start() (restart(target) then start what runs first), update(t) (for use
+//   inside another combinator or an ease), advance(dt) (step and whether done), stop() (stop the
+//   running children), clone(). Then its maker, declared below and defined in
+//   action_combinators.cpp, and tests: the values in a sequence and a repeat around it, a stop
+//   from a callback inside it, and its tree made twice (the second allocates nothing).
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -11,38 +10,13 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/scheduler.h"
+#include "engine/trig.h"
 
 namespace engine {
 
 namespace {
 
 uint64_t g_arrivals = 0;
-
-struct CosSin {
-    double cos, sin;
-};
-
-// Exact for multiples of 90 degrees, so right-angle turns give exact boxes.
-CosSin cosSin(float degrees) {
-    double r = std::fmod(static_cast<double>(degrees), 360.0);
-    if (r < 0) {
-        r += 360.0;
-    }
-    if (r == 0.0) {
-        return {1, 0};
-    }
-    if (r == 90.0) {
-        return {0, 1};
-    }
-    if (r == 180.0) {
-        return {-1, 0};
-    }
-    if (r == 270.0) {
-        return {0, -1};
-    }
-    const double rad = r * std::numbers::pi / 180.0;
-    return {std::cos(rad), std::sin(rad)};
-}
 
 }  // namespace
 
@@ -301,7 +275,7 @@ void Node::setIgnoreAnchorPointForPosition(bool v) {
 
 AffineTransform Node::getNodeToParentTransform() const {
     if (transformDirty_) {
-        const CosSin cs = cosSin(rotation_);
+        const CosSin cs = cosSinDegrees(rotation_);
         AffineTransform t;
         t.a = static_cast<float>(cs.cos * scaleX_);
         t.b = static_cast<float>(-cs.sin * scaleX_);

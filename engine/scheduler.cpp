@@ -19,6 +19,8 @@ Scheduler::~Scheduler() {
     clear();
 }
 
+// ---- Storage ------------------------------------------------------------------------------------
+
 uint32_t Scheduler::takeSlot() {
     if (!freeSlots_.empty()) {
         const uint32_t slot = freeSlots_.back();
@@ -36,6 +38,8 @@ Scheduler::Timer& Scheduler::appendTimer() {
     }
     return timer(count_++);
 }
+
+// ---- Scheduling and removing --------------------------------------------------------------------
 
 void Scheduler::schedule(Node* target, const std::string& key, TimerCallback fn, double delay,
                          double interval, bool repeat, double clock, uint64_t frame) {
@@ -129,6 +133,8 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
                        [&](uint32_t slot) { return slots_[slot].key == key; });
 }
 
+// ---- Nodes entering and leaving the running scene -----------------------------------------------
+
 void Scheduler::setRunning(const Node* target, bool running) {
     for (const uint32_t slot : target->timers_) {
         const size_t pos = slots_[slot].pos;
@@ -136,6 +142,8 @@ void Scheduler::setRunning(const Node* target, bool running) {
         setState(pos, static_cast<uint8_t>(running ? state | kRunning : state & ~kRunning));
     }
 }
+
+// ---- The frame's pass ---------------------------------------------------------------------------
 
 float Scheduler::fireTimed(size_t pos, double clock) {
     Timer& t = timer(pos);
@@ -198,6 +206,8 @@ void Scheduler::update(double clock, uint64_t frame) {
     cursor_ = SIZE_MAX;
     sweep();
 }
+
+// ---- Sweeping and clearing ----------------------------------------------------------------------
 
 void Scheduler::sweep() {
     if (dead_ == 0) {

@@ -9,20 +9,21 @@
 // frame, so a callback may unschedule itself (or anything else) safely.
 //
 // Storage: what a frame reads of every timer sits in one record, in scheduling order: the clock
-// test and the callback itself (40 bytes with libstdc++'s callback). A repeating timer of
-// interval 0 whose deadline is reached fires on every frame while it may fire; once it has fired
-// in a pass its record holds a mark instead of a clock, meaning "fired in every pass so far": the
-// time since it last fired is then the same for all such timers, taken once per pass, and the
-// frame neither writes its record nor reads anything else of it. (The clock it last fired at is
-// the last pass's clock, or the one before for a timer the pass in progress has not reached yet;
-// it is written out when the timer stops being able to fire.) The records live in blocks that
-// never move, so a callback may schedule new timers (and the storage may grow) while it runs;
-// the rest of a timer's timing (deadline, interval, state, its slot) is kept apart by position
-// and read only when it is needed. The node and key of each timer are kept in a third table,
-// read only by schedule, unschedule and isScheduled, which look at the node's own timers only.
-// A removed timer's storage is reused after the next sweep. update() runs once per frame, with
-// the frame count growing by one each time and the clock never going back (the director's step).
-#include <bit>
+// test and the callback itself (40 bytes with libstdc++'s callback). A repeating timer of interval
+// 0 whose deadline is reached fires on every frame while it may fire; once it has fired in a pass
+// its record holds a mark instead of a clock, meaning "fired in every pass so far": the time since
+// it last fired is then the same for all such timers, taken once per pass, and the frame neither
+// writes its record nor reads anything else of it. (The clock it last fired at is the last pass's
+// clock, or the one before for a timer the pass in progress has not reached yet; it is written out
+// when the timer stops being able to fire.) The mark earns its keep on crowded screens: with the
+// clock of its last firing kept and written per timer instead, a frame over 10,000 every-frame
+// timers took about 1.5 times as long (bench/engine_step_bench). The records live in blocks that
+// never move, so a callback may schedule new timers (and the storage may grow) while it runs; the
+// rest of a timer's timing (deadline, interval, state, its slot) is kept apart by position and read
+// only when it is needed. The node and key of each timer are kept in a third table, read only by
+// schedule, unschedule and isScheduled, which look at the node's own timers only. A removed timer's
+// storage is reused after the next sweep. update() runs once per frame, with the frame count
+// growing by one each time and the clock never going back (the director's step).
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -105,10 +106,7 @@ private:
     Timer& appendTimer();
     uint32_t takeSlot();
     void setState(size_t pos, uint8_t state);
-    // Compared as bits: one integer comparison, with a constant the loop keeps in a register.
-    [[nodiscard]] static bool isSteady(double when) {
-        return std::bit_cast<uint64_t>(when) == std::bit_cast<uint64_t>(kSteady);
-    }
+    [[nodiscard]] static bool isSteady(double when) { return when == kSteady; }
     [[nodiscard]] double lastFiredOf(size_t pos, double when) const;
     [[nodiscard]] float fireTimed(size_t pos, double clock);
     void kill(uint32_t slot);

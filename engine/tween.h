@@ -10,7 +10,6 @@
 //
 // The lines below are also what the actions themselves write with, so there is one formula for
 // each, whoever steps it.
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -25,8 +24,8 @@ public:
     Way() = default;
     explicit Way(Vec2 way) : way_(way) {}
     Vec2 at(double t) const {
-        return {static_cast<float>(0.0 + static_cast<double>(way_.x) * t),
-                static_cast<float>(0.0 + static_cast<double>(way_.y) * t)};
+        return {static_cast<float>(static_cast<double>(way_.x) * t),
+                static_cast<float>(static_cast<double>(way_.y) * t)};
     }
 
 private:
@@ -53,14 +52,6 @@ struct TurnLine {
 // so overlapping relative moves add up; once a moveTo started later has taken the node over
 // (its claim is newer than the move's stamp) the move no longer moves it.
 struct MovePath {
-    // now.x != last.x || now.y != last.y (NaN differing from everything, -0 equal to 0), in one
-    // vector comparison.
-    static bool differs(Vec2 now, Vec2 last) {
-        using Pair = float __attribute__((vector_size(8)));
-        const Pair a = {now.x, now.y};
-        const Pair b = {last.x, last.y};
-        return std::bit_cast<uint64_t>(a != b) != 0;
-    }
     // Whether a move stamped `stamp` when it started still moves `node`.
     static bool active(const Node& node, uint64_t stamp) { return node.moveClaim_ <= stamp; }
 
@@ -71,7 +62,8 @@ struct MovePath {
     // Puts the node on base + `off` (the move being active).
     void carry(Node& node, Vec2 off) {
         const Vec2 now = node.getPosition();
-        if (differs(now, last)) {
+        // NaN differs from everything, -0 equals 0.
+        if (now.x != last.x || now.y != last.y) {
             base = base + (now - last);
             shifted = true;
         }

@@ -3,7 +3,9 @@
 // (native init hook, launch finished, background and foreground, touches, keys, the reward
 // callback), advances the virtual clock in frames of 1/60 s and tells its listener of everything
 // the game does as trace events, as it happens. Nothing is kept unless keepHistory() asks for it.
+#include <cassert>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -57,8 +59,15 @@ public:
     // Opens the settings file and the real-art folder. False with a message on failure.
     [[nodiscard]] bool start(const DriverOptions& options, std::string* error);
 
-    // The simulated host activity (methods present/absent/answering, record of calls).
-    engine::InProcessHost& host() { return *host_; }
+    // The simulated host activity (methods present/absent/answering, record of calls). Only
+    // while no other host has taken its place (replaceHost).
+    engine::InProcessHost& host() {
+        assert(host_ != nullptr && "the simulated host was replaced");
+        return *host_;
+    }
+    // Puts another host in the simulated one's place (a page that answers the host's methods
+    // itself). host() is gone from then on, and keepHistory keeps no record of host calls.
+    void replaceHost(std::unique_ptr<engine::JavaBridge> host);
 
     // Native init hook, then launch finished. Does nothing when already launched.
     void launch();
@@ -84,6 +93,8 @@ public:
     // The host's rewarded-video callback, on the main thread or from a thread of its own that
     // runs concurrently with what the main thread does next (see DriverOptions).
     void reward(bool fromOtherThread);
+    // Callback threads running at once, at most; a callback beyond them waits for the oldest.
+    static constexpr size_t kMaxHostThreads = 64;
     // Waits for every callback thread started so far.
     void joinHostThreads();
     // Replaces the running scene with a new scene of that screen class at once. False when the
@@ -134,7 +145,7 @@ private:
     bool launched_ = false;
     bool backgrounded_ = false;
     bool rewardsRaceFrames_ = false;
-    std::vector<std::thread> hostThreads_;
+    std::deque<std::thread> hostThreads_;
 };
 
 }  // namespace player

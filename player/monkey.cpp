@@ -98,8 +98,34 @@ T Monkey::pick(T lo, T hi) {
     }
 }
 
-engine::Vec2 Monkey::somewhere() {
-    return {static_cast<float>(pick(0, 768)), static_cast<float>(pick(0, 1024))};
+engine::Vec2 Monkey::somewhere(player::Driver& d) {
+    engine::Vec2 p{static_cast<float>(pick(0, 768)), static_cast<float>(pick(0, 1024))};
+    // A point on a node to avoid is drawn again (a few times at most).
+    for (int again = 0; again < 8 && avoids(d, p); ++again) {
+        p = {static_cast<float>(pick(0, 768)), static_cast<float>(pick(0, 1024))};
+    }
+    return p;
+}
+
+bool Monkey::avoids(player::Driver& d, engine::Vec2 p) const {
+    const engine::Scene* scene = d.scene();
+    if (avoid.empty() || scene == nullptr) {
+        return false;
+    }
+    bool hit = false;
+    player::forEachInDrawOrder(*scene, [&](const engine::Node& n, int) {
+        if (hit || !player::isShown(n)) {
+            return;
+        }
+        const std::string image = player::imageOf(n);
+        for (const std::string& part : avoid) {
+            if (image.find(part) != std::string::npos && player::screenBox(n).containsPoint(p)) {
+                hit = true;
+                return;
+            }
+        }
+    });
+    return hit;
 }
 
 bool Monkey::someNode(player::Driver& d, engine::Vec2* at, bool lured) {
@@ -125,6 +151,12 @@ bool Monkey::someNode(player::Driver& d, engine::Vec2* at, bool lured) {
         const std::string kind = player::kindName(n);
         if ((kind != "sprite" && kind != "menu_item") || !player::isShown(n)) {
             return;
+        }
+        const std::string image = player::imageOf(n);
+        for (const std::string& part : avoid) {
+            if (image.find(part) != std::string::npos) {
+                return;
+            }
         }
         const size_t lure = lured ? lureOf(player::imageOf(n)) : 0;
         if (lured && (lure == lures_.size() || (firstLure && lure > best))) {
@@ -178,7 +210,7 @@ std::vector<std::string> Monkey::setUp(player::Driver& d) {
 std::vector<std::string> Monkey::tapNode(player::Driver& d) {
     engine::Vec2 at;
     if (!someNode(d, &at)) {
-        at = somewhere();
+        at = somewhere(d);
     }
     d.tap(at);
     return {"tap " + point(at)};
@@ -202,21 +234,21 @@ std::vector<std::string> Monkey::tapLure(player::Driver& d) {
 std::vector<std::string> Monkey::drag(player::Driver& d) {
     engine::Vec2 from;
     if (!someNode(d, &from)) {
-        from = somewhere();
+        from = somewhere(d);
     }
-    const engine::Vec2 to = somewhere();
+    const engine::Vec2 to = somewhere(d);
     const int steps = pick(1, 20);
     d.drag(from, to, steps);
     return {"drag " + point(from) + " " + point(to) + " " + std::to_string(steps)};
 }
 
 std::vector<std::string> Monkey::twoFingers(player::Driver& d) {
-    const engine::Vec2 a = somewhere();
+    const engine::Vec2 a = somewhere(d);
     engine::Vec2 b;
     if (!someNode(d, &b)) {
-        b = somewhere();
+        b = somewhere(d);
     }
-    const engine::Vec2 c = somewhere();
+    const engine::Vec2 c = somewhere(d);
     d.touchDown(0, a);
     d.frames(1);
     d.touchDown(1, b);
@@ -276,7 +308,7 @@ std::vector<std::string> Monkey::act(player::Driver& d) {
         return tapNode(d);
     }
     if (take(w.tapPoint)) {
-        const engine::Vec2 at = somewhere();
+        const engine::Vec2 at = somewhere(d);
         d.tap(at);
         return {"tap " + point(at)};
     }
@@ -399,6 +431,21 @@ void Invariants::check(player::Driver& d) {
     maxNodes_ = std::max(maxNodes_, nodes);
     if (nodes > kMaxNodes) {
         fail(d, "the scene holds " + std::to_string(nodes) + " nodes");
+    }
+    // Each visit's scene is marked with a tag of its own on its first frame: two scenes
+    // replaced with no frame between can leave the next one at an earlier one's address.
+    if (scene->getTag() != visitTag_) {
+        visitTag_ = ++visits_ + kFirstVisitTag;
+        d.scene()->setTag(visitTag_);
+        visitBase_ = nodes;
+        visitStart_ = d.time();
+    }
+    longestVisit_ = std::max(longestVisit_, d.time() - visitStart_);
+    const size_t growth = nodes > visitBase_ ? nodes - visitBase_ : 0;
+    maxGrowth_ = std::max(maxGrowth_, growth);
+    if (growth > kMaxGrowth) {
+        fail(d, d.sceneName() + " has grown by " + std::to_string(growth) + " nodes since t " +
+                    std::to_string(visitStart_));
     }
     if (extra) {
         const std::string why = extra(d);

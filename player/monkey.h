@@ -58,6 +58,9 @@ public:
     // The host's banner answers setUp() chooses from (1: no banner). Touches are moved by a fixed
     // amount on a squeezed screen, so taps at what is drawn miss small targets there.
     std::vector<double> banners = {1, 1, 0.9, 0.85};
+    // Parts of image names whose nodes the monkey never aims at (taps at random points may
+    // still land on them).
+    std::vector<std::string> avoid;
 
 private:
     template <typename T>
@@ -68,7 +71,9 @@ private:
     std::vector<std::string> twoFingers(player::Driver& d);
     std::vector<std::string> travel(player::Driver& d);
     std::vector<std::string> tapLure(player::Driver& d);
-    engine::Vec2 somewhere();
+    // A random point of the screen, off the nodes to avoid.
+    engine::Vec2 somewhere(player::Driver& d);
+    bool avoids(player::Driver& d, engine::Vec2 p) const;
     // The centre of a random node shown on the screen (with `lured`, one whose image is a lure);
     // false when there is none.
     bool someNode(player::Driver& d, engine::Vec2* at, bool lured = false);
@@ -88,11 +93,18 @@ public:
     bool broken() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
     size_t maxNodes() const { return maxNodes_; }
+    // The most nodes a visit of a screen has added to what it held on its first frame, and
+    // the longest visit (simulated seconds).
+    size_t maxGrowth() const { return maxGrowth_; }
+    double longestVisit() const { return longestVisit_; }
     uint64_t frames() const { return frames_; }
     // An extra rule (tests of the shrinker); returns a message when broken.
     std::function<std::string(player::Driver&)> extra;
 
     static constexpr size_t kMaxNodes = 5000;
+    // A visit may add this many nodes at most, however long it lasts: the bubble rings, the
+    // spa's celebrations (one a stage) and the bursts still playing.
+    static constexpr size_t kMaxGrowth = 64;
     static constexpr double kMaxInputOffSeconds = 3;
 
 private:
@@ -104,6 +116,13 @@ private:
     std::vector<int32_t> flags_;
     double inputOffSince_ = -1;
     size_t maxNodes_ = 0;
+    size_t maxGrowth_ = 0;
+    static constexpr int kFirstVisitTag = 1000000;
+    int visits_ = 0;
+    int visitTag_ = 0;
+    size_t visitBase_ = 0;
+    double visitStart_ = 0;
+    double longestVisit_ = 0;
     uint64_t frames_ = 0;
 };
 

@@ -30,6 +30,11 @@ struct Libraries {
 
 Libraries open() {
     Libraries l;
+#ifdef VELLUMIRE_NO_DRAWING_LIBRARIES
+    fail(
+        "this build draws nothing: shots, movies and label measures need Cairo, FreeType, "
+        "fontconfig and libdeflate, which it cannot load; run the script without its shots");
+#endif
     for (size_t i = 0; i < std::size(kLibraries); ++i) {
         l.handles[i] = ::dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
         if (l.handles[i] == nullptr) {

@@ -54,7 +54,10 @@ public:
           keepRecord_(hooks.record),
           result_(result),
           trace_(trace),
-          recorder_(script.fileName),
+          recorder_(script.fileName, options.report || hooks.fullRecord || hooks.keepEvents
+                                         ? RecordDetail::Full
+                                     : !options.junitPath.empty() ? RecordDetail::Checks
+                                                                  : RecordDetail::Counts),
           watch_(script) {
         recorder_.reserveSteps(script.commands.size());
         driverOptions_.storePath = result.storePath;

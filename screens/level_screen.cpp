@@ -143,6 +143,8 @@ void level_screen::particle(float) {
     system->setPosition(touch_point_.x * W / gs::kDesignWidth,
                         touch_point_.y * H / gs::kDesignHeight);
     system->setScale(factor_x, factor_y);
+    // The screen keeps a pointer to it (one a visit): it stays whatever its definition says.
+    system->setAutoRemoveOnFinish(false);
     last_particle_ = add(std::move(system), kParticleZ);
 }
 

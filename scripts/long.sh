@@ -30,13 +30,15 @@ for preset in asan tsan; do
 done
 cmake --build --preset asan -j"$jobs" --target player_tests
 
-# soak PRESET SECONDS: every area for SECONDS simulated seconds, SOAK_JOBS areas at once.
+# soak PRESET SECONDS: every area for SECONDS simulated seconds, SOAK_JOBS areas at once; each
+# activity also as one visit of SECONDS.
 soak() {
   local preset=$1 seconds=$2 failed=0 area
   # shellcheck disable=SC2086
   printf '%s\n' $areas | xargs -P "$soak_jobs" -I{} bash -c \
     'VELLUMIRE_SOAK_SECONDS=$1 VELLUMIRE_SOAK_SEED=$2 "build/$3/tests/soak/soak_tests" \
-       --gtest_filter="Areas/MonkeySoak.*/{}" >"$4/{}.log" 2>&1; echo $? >"$4/{}.status"' \
+       --gtest_filter="Areas/MonkeySoak.*/{}:Activities/LongVisit.*/{}" >"$4/{}.log" 2>&1; \
+       echo $? >"$4/{}.status"' \
     _ "$seconds" "$seed" "$preset" "$logs" || true
   for area in $areas; do
     grep -E '^\[soak\]|^\[  (FAILED|     OK) \]|ERROR: |WARNING: ThreadSanitizer|runtime error' \

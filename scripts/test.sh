@@ -5,11 +5,15 @@
 # "long": kills, soak with its reward thread) run again under ThreadSanitizer. Last, the suite
 # once more built with Clang, and the game core alone built with Clang against libc++ (the
 # phone's toolchain) with its launch check, and the libFuzzer targets run briefly under
-# AddressSanitizer + UBSan. Ends with one pass/fail line per build.
+# AddressSanitizer + UBSan. After the default build, the same trace on every platform
+# (scripts/cross_check.sh: x86-64 GCC and Clang + libc++, aarch64 under qemu with its unit
+# suites, wasm32 under Node). Ends with one pass/fail line per build.
 #
-# The whole suite runs in the sanitizer build. The tests that play the whole program with a
-# real browser (labelled "browser") run there and not in the default build; the Clang build
-# leaves out those and the long runs ("long"), which the GCC builds run.
+# The browser page is built first (the wasm32 preset, Debian's emscripten) with its test's Node
+# packages (npm ci, pinned by tests/web/package-lock.json). The whole suite runs in the sanitizer
+# build. The tests that play the whole program with a real browser (labelled "browser") run
+# there and not in the default build; the Clang build leaves out those and the long runs
+# ("long"), which the GCC builds run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,19 +24,8 @@ jobs=$(nproc)
 # once than there are processors keeps them busy. Not the fuzz targets, which run for a fixed time.
 test_jobs=$((jobs + 1))
 status=0
-# CI builds keep line tables only (symbolised stack traces) where a preset writes debug
-# information: nobody debugs there, and the full information is a third of the compile time.
-configure_args=()
-if [ "${CI:-}" = "true" ]; then
-  configure_args+=(-DVELLUMIRE_DEBUG_INFO=lines)
-fi
-# A new build folder is made with Ninja when it is there (it schedules the whole build at once,
-# where make builds target after target); an existing one keeps the generator it was made with.
-generator_args() {
-  if [ ! -f "build/$1/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-    echo "-G Ninja"
-  fi
-}
+# shellcheck source=scripts/build_settings.sh
+source scripts/build_settings.sh
 summary=()
 
 # suite NAME PRESET "BUILD ARGS" "CTEST ARGS" [TEST JOBS]: builds and tests one preset, adds its
@@ -70,12 +63,33 @@ suite() {
   rm -f "$log"
 }
 
+# The browser page (the wasm32 preset's web/ folder) and the Node packages of its test, which the
+# browser tests of the suites below play.
+web_page() {
+  echo "=== build: web page (wasm32)"
+  if ! { cmake --preset wasm32 $(generator_args wasm32) >/dev/null &&
+    cmake --build --preset wasm32 -j"$jobs" --target vellumire_web &&
+    npm ci --prefix tests/web --no-audit --no-fund; }; then
+    summary+=("web page: FAILED (the build or npm ci failed)")
+    status=1
+  fi
+}
+
+web_page
 suite "default (no browser)" default "" "-LE browser"
+echo "=== cross-platform traces"
+cross_start=$SECONDS
+if bash scripts/cross_check.sh; then
+  summary+=("cross-platform traces: identical ($((SECONDS - cross_start)) s)")
+else
+  summary+=("cross-platform traces: FAILED (see the table above)")
+  status=1
+fi
 suite asan asan "" ""
 suite "tsan (threaded suites)" tsan "--target app_tests jni_tests soak_tests" "-L threads|long"
 suite "clang (no browser, no long runs)" clang "" "-LE browser|long"
 suite clang-libcxx clang-libcxx "" ""
-suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest" "-L fuzz" "$jobs"
+suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest fuzz_run" "-L fuzz" "$jobs"
 
 echo "=== summary"
 for line in "${summary[@]}"; do

@@ -31,10 +31,6 @@ constexpr double kPinchFrameSeconds = 0.5;
 constexpr double kLaidStripWait = 3.0;
 constexpr double kCucumbersWait = 3.0;
 
-void stopEffects() {
-    engine::Audio::getInstance()->stopAllEffects();
-}
-
 void log(const char* text) {
     engine::logf(gs::kLogTag, "%s", text);
 }
@@ -94,9 +90,15 @@ void spa_screen_playarea::startLoopSound(const char* file, bool stopOthersFirst)
     }
     loopSound_ = LoopSound::Started;
     if (stopOthersFirst) {
-        stopEffects();
+        stopSounds();
     }
     engine::Audio::getInstance()->playEffect(file, true);
+    loopPlaying_ = true;
+}
+
+void spa_screen_playarea::stopSounds() {
+    engine::Audio::getInstance()->stopAllEffects();
+    loopPlaying_ = false;
 }
 
 // Soap and masks: the layer under the probe becomes opaque, 2 steps a contact move.
@@ -115,7 +117,7 @@ void spa_screen_playarea::coat(const StageRow& row) {
         if (opacity > kCoatDoneAbove) {
             log("opacity increase....");
             layer->setOpacity(kOpaque);
-            stopEffects();
+            stopSounds();
         }
     }
     if (layer->getOpacity() == kOpaque) {
@@ -150,7 +152,7 @@ void spa_screen_playarea::wash(const StageRow& row) {
                     node(nth(SpaNode::Drop1, k))->setScale(full);
                 }
                 node(row.washHides)->setVisible(false);
-                stopEffects();
+                stopSounds();
             }
         }
     }
@@ -216,7 +218,7 @@ void spa_screen_playarea::popPimples(const StageRow& row) {
         const SpaNode pimple = nth(SpaNode::Pimple1, k);
         if (touching(row.probe, pimple)) {
             showClosedEyes(true);
-            stopEffects();
+            stopSounds();
             node(pimple)->runAction(engine::act::scaleTo(kPimpleShrinkSeconds, 0));
             break;
         }
@@ -234,16 +236,28 @@ void spa_screen_playarea::pluckHairs(const StageRow& row) {
         pinchFrames_ = engine::act::frameList(
             {"Twizzer_use 2.png", "Twizzer_use 1.png", "Twizzer_use 2.png", "Twizzer_use 1.png"});
     }
-    node(row.tool)->runAction(engine::act::repeatForever(engine::act::seq(
-        engine::act::delay(kPinchWait), engine::act::animate(pinchFrames_, kPinchFrameSeconds))));
+    // One pinch while the tweezers are held: it runs for ever, so one started on every move
+    // would pile up without end.
+    if (!pinching_) {
+        pinching_ = true;
+        node(row.tool)->runAction(engine::act::repeatForever(
+            engine::act::seq(engine::act::delay(kPinchWait),
+                             engine::act::animate(pinchFrames_, kPinchFrameSeconds))));
+    }
     for (int k = 0; k < kHairCount; ++k) {
         const SpaNode hair = nth(SpaNode::Hair1, k);
         if (!touching(row.probe, hair)) {
             continue;
         }
         showClosedEyes(true);
-        stopEffects();
+        stopSounds();
         node(hair)->setScale(0);
+        // One burst at a time: a new one takes the place of the last, which would otherwise
+        // stay (the scene keeps a pointer to it), one more with every move over a plucked spot.
+        if (lastEyebrowBurst_ != nullptr) {
+            lastEyebrowBurst_->removeFromParent();
+            lastEyebrowBurst_ = nullptr;
+        }
         if (auto burst = engine::ParticleSystem::create("eyebrow.plist")) {
             burst->setPosition(probe->getPosition());
             burst->setScale(factor_x, factor_y);

@@ -146,6 +146,16 @@ bool spa_screen_playarea::onTouchBegan(engine::Touch* touch, engine::Event*) {
         }
         useOf(i) = UseState::Held;
         const StageRow& row = stageRow(tool.stage);
+        // Picked up on its way (in, or back after a release): the tool and its parts follow the
+        // finger from now on, so their flights end here, as they do when the tool is put away.
+        for (const SpaNode part : {tool.sprite, row.probe, row.companion}) {
+            if (part != SpaNode::None) {
+                node(part)->stopAllActions();
+            }
+        }
+        if (tool.sprite == SpaNode::Tweezers) {
+            pinching_ = false;
+        }
         if (row.mechanism == Mechanism::Wash) {
             node(row.companion)
                 ->setPosition(sprite->getPosition() + design(spa::kShowerSprayOffset));
@@ -201,6 +211,13 @@ void spa_screen_playarea::onTouchCancelled(engine::Touch* touch, engine::Event* 
     onTouchEnded(touch, event);
 }
 
+void spa_screen_playarea::onExit() {
+    if (loopPlaying_) {
+        stopSounds();
+    }
+    ActivityScreen::onExit();
+}
+
 void spa_screen_playarea::logStates() const {
     engine::logf(gs::kLogTag, "Shower_Panel =%d", static_cast<int>(panelState(2)));
     engine::logf(gs::kLogTag, "Shower_use =%d", static_cast<int>(use_.at(1)));
@@ -252,10 +269,11 @@ void spa_screen_playarea::release(int toolIndex) {
     const engine::Vec2 at = sprite->getPosition();
     useOf(toolIndex) = UseState::Idle;
     loopSound_ = LoopSound::Armed;
-    engine::Audio::getInstance()->stopAllEffects();
+    stopSounds();
     playScreenEffect("ohono.mp3");
     if (row.release == ReleaseExtra::StopPinchAndProbe) {
         sprite->stopAllActions();
+        pinching_ = false;
     }
     flyTo(tool.sprite, row.returnSeconds, design(row.returnTo));
     switch (row.release) {
@@ -306,7 +324,7 @@ void spa_screen_playarea::endStage(int stage) {
         pauseFor(end);
     }
     if (end.endSound != nullptr) {
-        engine::Audio::getInstance()->stopAllEffects();
+        stopSounds();
         playScreenEffect(end.endSound);
     }
     if (stage < kStageCount) {

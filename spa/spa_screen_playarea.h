@@ -31,6 +31,9 @@ public:
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
     // A cancelled touch releases the held tool as a lifted finger does.
     void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+    // Leaving with a tool's loop sound started (a tool held, the back key or the home button
+    // pressed with another finger): the sound ends with the spa.
+    void onExit() override;
 
     // The celebration: its sound and a star burst over the face.
     void complition_particle();
@@ -89,6 +92,8 @@ private:
     void placeCucumbers();
     // Starts a looping tool sound while the loop-sound flag is armed.
     void startLoopSound(const char* file, bool stopOthersFirst);
+    // Stops every sound effect (a tool's loop among them).
+    void stopSounds();
     [[nodiscard]] bool touching(SpaNode a, SpaNode b) const;
     [[nodiscard]] bool allScaled(SpaNode first, int count, float scale) const;
     void showClosedEyes(bool shown);
@@ -108,6 +113,8 @@ private:
     engine::Node* lastCelebration_ = nullptr;
     engine::Node* lastEyebrowBurst_ = nullptr;
     bool steamGrowing_ = false;
+    bool pinching_ = false;     // the tweezers' pinch animation runs
+    bool loopPlaying_ = false;  // a tool's loop sound plays (started and not stopped since)
     engine::LayerColor* toolPanel_ = nullptr;
     engine::FrameList pinchFrames_;  // the tweezers' frames, made on the first pinch
 };

@@ -178,6 +178,24 @@ int main(int argc, char** argv) {
           "%.2f", "<= 3", callbackFloor);
     t.row("  floor: plain loop over 10,000 callbacks (ns per call)", callbackFloor, "%.2f", "");
 
+    // The busiest real screens: the engine's step per frame, with the actions and timers it
+    // runs. A 60 Hz frame is 16.7 ms; the rows hold the engine to 1/100 of it.
+    struct SceneRow {
+        const char* bench;
+        const char* figure;
+    };
+    constexpr SceneRow kSceneRows[] = {
+        {"BM_SceneLevels", "activity selection with its bubbles"},
+        {"BM_SceneDressupPageChange", "dress-up during a page change"},
+        {"BM_SceneSpaDrag", "the spa during a drag"},
+    };
+    for (const SceneRow& r : kSceneRows) {
+        t.row(std::string("engine step on ") + r.figure + " (ns per frame)",
+              t.counter(r.bench, "ns_per_frame"), "%.0f", "<= 167000");
+        t.row("  running actions, mean per frame", t.counter(r.bench, "actions"), "%.1f", "");
+        t.row("  pending timers, mean per frame", t.counter(r.bench, "timers"), "%.1f", "");
+    }
+
     const double draw1 = t.time("BM_DrawMainMenu/100") / 1e6;
     const double draw05 = t.time("BM_DrawMainMenu/50") / 1e6;
     t.row("shot, --scale 1 (ms)", t.time("BM_ShotOfMainMenu/100") / 1e6, "%.2f", "<= 8", draw1);

@@ -209,6 +209,37 @@ TEST_F(DressupItemsTest, CelebrationPickFollowsRandomModThree) {
 
 // Real art whose particle definitions cannot be read: no particle, but the sound, the log line
 // and the input pause all the same.
+// Celebration particles are short bursts: each ends and leaves the scene, so put-ons without end
+// leave no pile of particle nodes; the scene keeps the latest one.
+TEST_F(DressupItemsTest, CelebrationParticlesEndAndLeaveButTheLatestStays) {
+    const auto celebrationParticles = [this] {
+        int n = 0;
+        for (const auto& child : dp()->getChildren()) {
+            const auto* system = dynamic_cast<const engine::ParticleSystem*>(child.get());
+            if (system == nullptr) {
+                continue;
+            }
+            for (const CelebrationPair& pair : kCelebrationPairs) {
+                n += system->getDefinitionFile() == pair.particle ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    openCategory(Category::Necklace);
+    for (int i = 0; i < 12; ++i) {
+        putOn(Category::Necklace, 1 + i % 5);
+        ASSERT_NE(dp()->celebration().lastParticle(), nullptr);
+        // Each burst lasts at most 2 s and celebrations come at most once a second.
+        ASSERT_LE(celebrationParticles(), 3) << "put-on " << i + 1;
+    }
+    d().wait(3);
+    EXPECT_EQ(celebrationParticles(), 1);
+    const engine::ParticleSystem* last = dp()->celebration().lastParticle();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getParent(), dp());
+    EXPECT_TRUE(last->isFinished());
+}
+
 TEST_F(DressupItemsTest, UnloadableParticleDefinitionAddsNoParticle) {
     const std::filesystem::path art = std::filesystem::path(storePath()).parent_path() / "art";
     std::filesystem::create_directories(art);

@@ -8,6 +8,7 @@
 #include "app/panel_items.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/settings_store.h"
 #include "tests/dressup/dressup_fixture.h"
 
 namespace dressup_test {
@@ -201,6 +202,69 @@ TEST_F(DressupPanelTest, ATapDuringThePageChangeHitsBothItemsOfTheSlotPageOneFir
     }
     EXPECT_EQ(reactions, (std::vector<std::string>{"case", "videos6"}));
 }
+
+// An item tapped in the second half of a page change pulses while its page shrinks away; the
+// shrink has the last word, so the item ends at 0 under the other page and a later tap on that
+// slot reaches only the item that shows there.
+struct HiddenPulseCase {
+    const char* name;
+    Category category;
+    bool unlocked;  // the category's key is true (page 2 is free)
+    bool back;      // the page change is the previous arrow from page 2
+    int tapped;     // tapped while its page leaves
+    int shown;      // the item of the other page in the same slot
+};
+
+class HiddenPulseTest : public DressupPanelTest,
+                        public ::testing::WithParamInterface<HiddenPulseCase> {};
+
+TEST_P(HiddenPulseTest, AnItemTappedAsItsPageLeavesEndsHiddenAndAnswersNoTap) {
+    const HiddenPulseCase& c = GetParam();
+    const dressup::CategoryRow& row = dressup::row(c.category);
+    if (c.unlocked) {
+        engine::SettingsStore::getInstance()->setBoolForKey(row.savedKey, true);
+    }
+    openCategory(c.category);
+    if (c.back) {
+        nextPage();
+    }
+    const engine::Node* arrow =
+        c.back ? dp()->sidePanel().previousArrow() : dp()->sidePanel().nextArrow();
+    d().tap(centreOf(*arrow));
+    d().wait(0.75);
+    const engine::Vec2 slot = centreOf(*item(c.category, c.shown));
+    ASSERT_GT(item(c.category, c.tapped)->getScaleX(), 0) << "still shrinking";
+    size_t from = mark();
+    d().tap(centreOf(*item(c.category, c.tapped)));
+    ASSERT_EQ(countEffect("texture_change.mp3", from), c.unlocked ? 2 : 1);
+
+    // Pulse, shrink and the celebration's pause are long over.
+    d().wait(1.5);
+    expectScale(item(c.category, c.tapped), 0, "tapped item");
+    // (With the category free the tap put the shown item on too: it keeps its pulse's scale.)
+    expectScale(item(c.category, c.shown), c.unlocked ? row.pulse.final : row.pageScaleAfterArrow,
+                "item shown in its slot");
+    from = mark();
+    d().tap(slot);
+    d().frames(1);
+    const std::string tappedImage = panel_items::itemImage(row.usePattern, c.tapped);
+    const std::string shownImage = panel_items::itemImage(row.usePattern, c.shown);
+    if (c.unlocked) {
+        EXPECT_EQ(countEffect("texture_change.mp3", from), 1);
+        EXPECT_EQ(dp()->useSprite(c.category)->getImage(), shownImage);
+    } else {
+        EXPECT_EQ(countEffect("texture_change.mp3", from), 0) << "the hidden item went on";
+        EXPECT_EQ(countLog("videos" + std::to_string(c.shown), from), 1);
+        EXPECT_EQ(dp()->useSprite(c.category)->getImage(), tappedImage);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dressup, HiddenPulseTest,
+    ::testing::Values(HiddenPulseCase{"LockedBraceletPageForward", Category::Bracelet, false, false,
+                                      4, 9},
+                      HiddenPulseCase{"FreeHairPageBack", Category::Hair, true, true, 6, 1}),
+    [](const ::testing::TestParamInfo<HiddenPulseCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DressupPanelTest, TapsDuringTheOpeningPauseReachNothing) {
     settleButtons();

@@ -331,3 +331,25 @@ TEST(TweenBound, KeepsTheProgressBelowOne) {
 }
 
 }  // namespace
+
+// A move whose way on an axis is nothing leaves the node on that axis exactly where it is, the
+// sign of a zero included, on every frame, whoever steps it: the offset is -0 * t there.
+class ZeroWay : public enginetest::EngineTest {};
+TEST_F(ZeroWay, LeavesTheAxisAsItIsOnEveryFrame) {
+    engine::Layer* layer = runLayer();
+    Node* lent = layer->add(Node::create());
+    Node* byHand = layer->add(Node::create());
+    lent->setPosition(-0.0f, 5);
+    byHand->setPosition(-0.0f, 5);
+    lent->runAction(act::moveBy(1, {-0.0f, 30}));
+    ActionPtr hand = act::moveBy(1, {-0.0f, 30});
+    hand->start(byHand);
+    for (int frame = 1; frame <= 61; ++frame) {
+        frames(1);
+        hand->advance(enginetest::kFrame);
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(std::signbit(lent->getPositionX()));
+        EXPECT_TRUE(std::signbit(byHand->getPositionX()));
+    }
+    EXPECT_FLOAT_EQ(lent->getPositionY(), 35);
+}

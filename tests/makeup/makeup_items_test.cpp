@@ -143,6 +143,32 @@ TEST_F(MakeupItemsTest, ASecondFreeTapDuringTheCelebrationIsIgnored) {
     EXPECT_EQ(countEffect("texture_change.mp3", from), 4);
 }
 
+// Celebration particles are short bursts: each ends and leaves the scene, so put-ons without end
+// leave no pile of particle nodes; the scene keeps the latest one.
+TEST_F(MakeupItemsTest, CelebrationParticlesEndAndLeaveButTheLatestStays) {
+    const auto particles = [this] {
+        int n = 0;
+        for (const auto& child : mk()->getChildren()) {
+            n += dynamic_cast<const engine::ParticleSystem*>(child.get()) != nullptr ? 1 : 0;
+        }
+        return n;
+    };
+    openCategory(C::Lips);
+    const int before = particles();
+    for (int i = 0; i < 12; ++i) {
+        tapItem(C::Lips, 1 + i % 5);
+        ASSERT_NE(mk()->lastParticle(), nullptr);
+        // Each burst lasts at most 2 s and celebrations come at most once every 0.7 s.
+        ASSERT_LE(particles(), before + 4) << "put-on " << i + 1;
+    }
+    d().wait(3);
+    EXPECT_EQ(particles(), before + 1);
+    const engine::ParticleSystem* last = mk()->lastParticle();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getParent(), mk());
+    EXPECT_TRUE(last->isFinished());
+}
+
 TEST_F(MakeupItemsTest, ALockedItemAsksForAVideoAndChangesNothingElse) {
     openCategory(C::EyeShadow);
     nextPage();

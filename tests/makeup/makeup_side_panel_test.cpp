@@ -332,6 +332,28 @@ TEST_F(MakeupSidePanelTest, MovesThatFollowQuicklyEndWhereTheLastOneSentThem) {
     EXPECT_FALSE(mk()->panelItem(C::Lens, 1)->getNumberOfRunningActions() > 0);
 }
 
+// A panel item tapped as its page leaves pulses on its way out and still ends in the parking
+// column: a later tap on its slot reaches only the item of the page that came in.
+TEST_F(MakeupSidePanelTest, AnItemTappedAsItsPageLeavesEndsParkedAndAnswersNoTap) {
+    openCategory(C::Lips);
+    const engine::Vec2 slot = centreOf(*mk()->panelItem(C::Lips, 4));
+    tapNode(mk()->nextArrow());
+    const engine::Vec2 leaving = centreOf(*mk()->panelItem(C::Lips, 4));
+    ASSERT_LT(leaving.x, 768) << "still on the screen";
+    size_t from = mark();
+    d().tap(leaving);
+    ASSERT_EQ(countEffect("texture_change.mp3", from), 1);
+    d().wait(1.5);
+    expectAt(mk()->panelItem(C::Lips, 4),
+             {makeup::kParkingX, makeup::kSlots[makeup::index(C::Lips)].forwardLeaveY[3]},
+             "tapped item");
+    from = mark();
+    d().tap(slot);
+    EXPECT_EQ(countEffect("texture_change.mp3", from), 0);
+    EXPECT_EQ(countLog("videos9", from), 1);
+    EXPECT_EQ(mk()->useSprite(C::Lips)->getImage(), "Lips-4_Use.png");
+}
+
 TEST_F(MakeupSidePanelTest, NodesThatJumpDuringASlideStayWhereTheyJumped) {
     // Page 2 of lens starts sliding in; a category opened on the next frame sends the lens
     // markers to their parking point at once.

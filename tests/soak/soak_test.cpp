@@ -103,6 +103,72 @@ INSTANTIATE_TEST_SUITE_P(Areas, MonkeySoak, ::testing::Values("front", "spa", "m
                              return std::string(p.param);
                          });
 
+// An activity for the whole run in long visits: no back key, no travel and no aim at the
+// settings column (which leads home; a random tap can still get there), and every visit's node
+// count must stay within the visit bound however long it lasts.
+class LongVisit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LongVisit, TheSceneStaysWithinItsNodeBound) {
+    const Area& area = areaNamed(GetParam());
+    const double seconds = envNumber("VELLUMIRE_SOAK_SECONDS", 60);
+    const auto seed = static_cast<uint32_t>(envNumber("VELLUMIRE_SOAK_SEED", 1)) * 100019u +
+                      static_cast<uint32_t>(GetParam()[0]);
+    test_support::TempDir dir;
+    std::vector<std::string> lines;
+    std::string failure;
+    double played = 0, longest = 0;
+    size_t growth = 0, maxNodes = 0;
+    uint64_t frames = 0;
+    {
+        player::Driver driver;
+        player::DriverOptions options;
+        options.storePath = dir / "settings.txt";
+        std::string error;
+        ASSERT_TRUE(driver.start(options, &error)) << error;
+        Invariants invariants;
+        driver.setFrameHook([&] { invariants.check(driver); });
+        Weights w = soakWeights();
+        w.back = 0;
+        w.travel = 0;
+        Monkey monkey(seed, area, w, unlockLures());
+        monkey.avoid = {"Setting-Button.png", "Menu-Button.png"};
+        lines = monkey.setUp(driver);
+        lines.push_back("goto " + area.screens.front());
+        ASSERT_TRUE(driver.gotoScreen(area.screens.front()));
+        while (driver.time() < seconds && !invariants.broken()) {
+            const std::vector<std::string> more = monkey.step(driver);
+            lines.insert(lines.end(), more.begin(), more.end());
+        }
+        driver.joinHostThreads();
+        driver.setFrameHook(nullptr);
+        played = driver.time();
+        failure = invariants.failure();
+        longest = invariants.longestVisit();
+        growth = invariants.maxGrowth();
+        maxNodes = invariants.maxNodes();
+        frames = invariants.frames();
+    }
+    if (!failure.empty()) {
+        const std::string again = replay(lines, dir / "replay");
+        const std::vector<std::string> shortest =
+            again.empty() ? lines : shrink(lines, dir / "replay");
+        FAIL() << "area " << area.name << ", seed " << seed << ": " << failure << "\n"
+               << (again.empty() ? "(the replay did not break it; the whole session)\n"
+                                 : "a shortest script that breaks it:\n")
+               << joinLines(shortest);
+    }
+    std::printf(
+        "[soak] %s long visit: %.0f s simulated (seed %u), %llu frames, longest visit %.0f s, "
+        "at most %zu nodes, at most %zu added in a visit (bound %zu)\n",
+        area.name, played, seed, static_cast<unsigned long long>(frames), longest, maxNodes, growth,
+        Invariants::kMaxGrowth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Activities, LongVisit, ::testing::Values("spa", "makeup", "dressup"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
+
 TEST(Shrinker, AFailingSessionShrinksToTheCommandsThatBreakTheRule) {
     // A rule made up for the test: the settings file never holds chack_lock_level 2. The rate
     // popup's rate button breaks it; the commands around it do not matter.

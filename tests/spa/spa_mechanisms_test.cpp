@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/particles.h"
+
 #include "tests/spa/spa_fixture.h"
 
 namespace {
@@ -266,14 +268,18 @@ TEST_F(SpaMechanisms, TweezersPluckEveryHairUnderTheProbeWithABurstAndTheLastEnd
     hold(SpaNode::Tweezers);
     moveTo(fingerForHair(0));
     EXPECT_EQ(scale(SpaNode::Hair1), 0.0f);
-    engine::Node* firstBurst = spa()->lastEyebrowBurst();
-    ASSERT_NE(firstBurst, nullptr);
-    // Over the plucked hair's spot again: another burst, sounds stopped again.
+    ASSERT_NE(spa()->lastEyebrowBurst(), nullptr);
+    d().frames(10);
+    const double firstAge =
+        dynamic_cast<engine::ParticleSystem*>(spa()->lastEyebrowBurst())->getElapsed();
+    // Over the plucked hair's spot again: the burst starts again, sounds stopped again.
     const size_t from = mark();
     moveTo(fingerForHair(0));
-    EXPECT_NE(spa()->lastEyebrowBurst(), firstBurst);
+    const auto* burst = dynamic_cast<engine::ParticleSystem*>(spa()->lastEyebrowBurst());
+    ASSERT_NE(burst, nullptr);
+    EXPECT_LT(burst->getElapsed(), firstAge) << "a new burst";
     EXPECT_EQ(eventsOf("effects_stop", from).size(), 1u);
-    EXPECT_GT(node(SpaNode::Tweezers)->getNumberOfRunningActions(), 1u) << "pinch animations";
+    EXPECT_EQ(node(SpaNode::Tweezers)->getNumberOfRunningActions(), 1u) << "one pinch";
     // A release stops the pinch; only the way back runs.
     lift();
     EXPECT_EQ(node(SpaNode::Tweezers)->getNumberOfRunningActions(), 1u);

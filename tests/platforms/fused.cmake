@@ -1,0 +1,38 @@
+# cmake -DOBJDUMP=... -DPATTERN=REGEX -DFILES=a;b -DEXPECT=none|some -P fused.cmake
+# Disassembles FILES and counts the instructions matching PATTERN. EXPECT=none fails on any,
+# naming the functions that hold them; EXPECT=some fails when there is none.
+cmake_minimum_required(VERSION 3.22)
+set(count 0)
+set(functions "")
+foreach(file ${FILES})
+  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn -C ${file} OUTPUT_VARIABLE listing
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${file}: ${errors}")
+  endif()
+  string(REPLACE ";" "," listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(function "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[0-9a-f]+ <(.*)>:$")
+      set(function "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "${PATTERN}")
+      math(EXPR count "${count} + 1")
+      if(NOT function IN_LIST functions)
+        list(APPEND functions "${function}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH FILES files)
+if(EXPECT STREQUAL "none" AND count GREATER 0)
+  list(LENGTH functions n)
+  list(SUBLIST functions 0 10 shown)
+  list(JOIN shown "\n  " shown)
+  message(FATAL_ERROR "${count} fused multiply-add instructions in ${n} functions of the core "
+                      "(built with floating-point contraction on?), among them:\n  ${shown}")
+elseif(EXPECT STREQUAL "some" AND count EQUAL 0)
+  message(FATAL_ERROR "no fused multiply-add found in the planted object: the pattern "
+                      "'${PATTERN}' misses this disassembler's spelling")
+endif()
+message(STATUS "${count} fused multiply-add instructions in ${files} files")
