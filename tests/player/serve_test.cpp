@@ -224,6 +224,9 @@ TEST_F(ServeTest, ALogTextFirstNamedLaterLooksBackToTheLastLogCheckThatHeld) {
     EXPECT_EQ(line("expect-log \"3_level\"")["verdict"], "failed");
     EXPECT_EQ(line("expect-log ~ \"_level\"")["verdict"], "failed");
     EXPECT_EQ(line("goto level_screen")["ok"], true);
+    // A second pattern named while the first is watched finds the lines of this period too.
+    EXPECT_EQ(line("expect-log ~ \"8_lev\"")["verdict"], "passed");
+    EXPECT_EQ(line("goto level_screen")["ok"], true);
     EXPECT_EQ(line("expect-log ~ \"_level\"")["verdict"], "passed");
     EXPECT_EQ(line("expect-sound CoralynSound.mp3")["verdict"], "passed");
     EXPECT_EQ(line("expect-sound CoralynSound.mp3")["verdict"], "failed");
