@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "player/run_command.h"
 #include "player/runner.h"
 #include "player/script.h"
+#include "player/serve.h"
 #include "player/suite.h"
 #include "player/text_file.h"
 #include "player/tour_runner.h"
@@ -97,13 +100,15 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     CLI::App* run = app.add_subcommand(
         "run", "run a script headless; several scripts (files or folders of *.txt) are a suite");
     CLI::App* play = app.add_subcommand("play", "open a window and play with the mouse");
+    CLI::App* serve = app.add_subcommand(
+        "serve", "answer JSON requests a line on standard input (docs/protocol.md)");
     CLI::App* list = app.add_subcommand(
         "list", "list the names a script can use: screens, nodes, host, keys, sounds, images");
     CLI::App* monkey = app.add_subcommand(
         "monkey",
         "random play with the game's rules checked every frame; a broken rule is "
         "shrunk to a short script");
-    for (CLI::App* sub : {run, play, list, monkey}) {
+    for (CLI::App* sub : {run, play, serve, list, monkey}) {
         sub->set_help_flag("-h,--help", "this help");
         sub->footer(commonOptionsFooter());
     }
@@ -116,13 +121,19 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         ->type_name("");
     list->add_option("SCRIPT", cl.scriptPath, "list nodes: the script to run first")->type_name("");
     for (const OptionSpec& spec : commandLineOptions()) {
-        const bool forRun = spec.only == OptionFor::Run || spec.only == OptionFor::RunOrPlay;
-        const bool forPlay = spec.only == OptionFor::Play || spec.only == OptionFor::RunOrPlay;
+        const OptionFor only = spec.only;
+        const bool forRun =
+            only == OptionFor::Run || only == OptionFor::RunOrServe || only == OptionFor::Filmed;
+        const bool forPlay = only == OptionFor::Play || only == OptionFor::Filmed;
+        const bool forServe = only == OptionFor::RunOrServe || only == OptionFor::Filmed;
         if (forRun) {
             spec.add(*run, spec, cl.options);
         }
         if (forPlay) {
             spec.add(*play, spec, cl.options);
+        }
+        if (forServe) {
+            spec.add(*serve, spec, cl.options);
         }
         if (spec.only == OptionFor::List) {
             spec.add(*list, spec, cl.options);
@@ -137,13 +148,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         // Each command takes (and its help lists) the options of every command too, and run and
         // play the movie's.
         if (spec.only == OptionFor::Any) {
-            for (CLI::App* sub : {run, play, list, monkey}) {
+            for (CLI::App* sub : {run, play, serve, list, monkey}) {
                 spec.add(*sub, spec, cl.options);
             }
         }
         if (spec.only == OptionFor::Movie) {
             spec.add(*run, spec, cl.options);
             spec.add(*play, spec, cl.options);
+            spec.add(*serve, spec, cl.options);
         }
     }
     // The parser takes the words last first.
@@ -154,6 +166,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         out->mode = Mode::Help;
         out->help = run->parsed()      ? run->help()
                     : play->parsed()   ? play->help()
+                    : serve->parsed()  ? serve->help()
                     : list->parsed()   ? list->help()
                     : monkey->parsed() ? monkey->help()
                                        : "";
@@ -170,8 +183,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         const std::string word = option != extras.end() ? *option
                                  : extras.empty()       ? std::string("?")
                                                         : extras.back();
-        *error =
-            extraWords(word, run->parsed() || play->parsed() || list->parsed() || monkey->parsed());
+        *error = extraWords(word, run->parsed() || play->parsed() || serve->parsed() ||
+                                      list->parsed() || monkey->parsed());
         return false;
     } catch (const CLI::RequiredError& e) {
         *error =
@@ -183,6 +196,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     }
     cl.mode = run->parsed()      ? Mode::Run
               : play->parsed()   ? Mode::Play
+              : serve->parsed()  ? Mode::Serve
               : list->parsed()   ? Mode::List
               : monkey->parsed() ? Mode::Monkey
                                  : Mode::Tour;
@@ -453,6 +467,8 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
             return runMonkeyMode(cl, console);
         case Mode::Play:
             return runPlay(cl.options);
+        case Mode::Serve:
+            return runServe(cl.options, STDIN_FILENO, STDOUT_FILENO, console);
         case Mode::Tour:
             return runDemoTour(cl.options, console);
     }

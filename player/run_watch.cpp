@@ -21,6 +21,37 @@ Watch::Watch(const Script& script) {
     }
 }
 
+bool Watch::watches(const ScriptCommand& c) const {
+    if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
+        return c.pattern ? patterns_.contains(c.name) : texts_.contains(c.name);
+    }
+    return c.kind != CommandKind::ExpectSound || sounds_.contains(c.name);
+}
+
+void Watch::watchFor(const ScriptCommand& c, std::span<const std::string> earlier) {
+    const auto seenBefore = [&earlier](const auto& holds) {
+        return std::any_of(earlier.begin(), earlier.end(), holds);
+    };
+    if (c.kind == CommandKind::ExpectLog || c.kind == CommandKind::WaitLog) {
+        if (c.pattern) {
+            Pattern p{"*" + c.name + "*"};
+            if (seenBefore([&p](const std::string& line) { return globMatch(p.glob, line); })) {
+                p.seenIn = logPeriod_;
+            }
+            // The distinct lines kept so far in this period are among `earlier`, just looked at.
+            p.scanned = lines_.size();
+            p.scannedIn = logPeriod_;
+            patterns_.emplace(c.name, std::move(p));
+        } else if (!texts_.contains(c.name)) {
+            const bool seen = seenBefore([&c](const std::string& line) { return line == c.name; });
+            texts_.emplace(c.name, seen ? logPeriod_ : 0);
+        }
+    } else if (c.kind == CommandKind::ExpectSound && !sounds_.contains(c.name)) {
+        const bool seen = seenBefore([&c](const std::string& file) { return file == c.name; });
+        sounds_.emplace(c.name, seen ? soundPeriod_ : 0);
+    }
+}
+
 void Watch::see(const Event& e) {
     if (e.type == "log") {
         lastLog_ = e.text("text");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,14 @@ class Watch {
 public:
     explicit Watch(const Script& script);
     void see(const Event& e);
+
+    // Whether the log text, log pattern or sound that `c` (expect-log, wait-log or
+    // expect-sound) checks is watched; other commands need nothing.
+    [[nodiscard]] bool watches(const ScriptCommand& c) const;
+    // Starts watching for it, as a session that is given its commands one at a time learns
+    // them: `earlier` are the log lines (or sound files) since the last check of them that held,
+    // and count as seen.
+    void watchFor(const ScriptCommand& c, std::span<const std::string> earlier);
 
     // A log line since the last log check that held: exactly `text`, or holding the glob `text`
     // anywhere when `pattern`.

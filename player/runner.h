@@ -38,6 +38,11 @@ struct RunHooks {
     // Files the caller writes after the run (the tour's contact sheet), checked with the run's
     // own outputs before anything is written.
     std::vector<OutputFile> later;
+    // Called with every event after the trace has it; null for none.
+    std::function<void(const Event& event)> event;
+    // Keeps the record of every line for the report and the JUnit result. A serve session that
+    // asks for neither turns it off, so a session of any length holds no record.
+    bool record = true;
 };
 
 struct RunResult {

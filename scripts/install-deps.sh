@@ -11,6 +11,7 @@ packages=(
   chromium ffmpeg
   clang-format
   python3
+  python3-pytest python3-venv python3-pip python3-setuptools
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest

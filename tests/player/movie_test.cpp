@@ -464,7 +464,9 @@ TEST(MovieCommandLine, OptionsAreCheckedWhereTheyAreGiven) {
         {{"run", "s.txt", "--movie-fps", "61"}, "--movie-fps: Value 61 not in range 1 to 60"},
         {{"run", "s.txt", "--movie-fps", "29.97"}, "--movie-fps: Value 29.97 not in range 1 to 60"},
         {{"run", "s.txt", "--movie-scale", "9"}, "--movie-scale: Value 9 not in range 0.05"},
-        {{"--movie", "m.mp4"}, "--movie is only for 'vellumire run' and 'vellumire play'"},
+        {{"--movie", "m.mp4"},
+         "--movie is only for 'vellumire run', 'vellumire play' and 'vellumire serve'"},
+        {{"serve", "--movie", "m.webm"}, ""},
         {{"run", "s.txt", "--no-movie"}, "--no-movie is only for the demo tour"},
     };
     for (const Case& c : cases) {
