@@ -47,6 +47,13 @@ std::vector<std::string> nearestNames(std::string_view word,
     };
     std::vector<Candidate> near;
     for (size_t i = 0; i < known.size(); ++i) {
+        // The distance is at least the difference in length: a name too long or too short is
+        // never near, and a huge word costs no comparison.
+        const size_t gap = word.size() > known[i].size() ? word.size() - known[i].size()
+                                                         : known[i].size() - word.size();
+        if (gap > static_cast<size_t>(limit)) {
+            continue;
+        }
         const int d = nameDistance(word, known[i]);
         if (d <= limit && known[i] != word) {
             near.push_back({d, i});
