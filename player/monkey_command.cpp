@@ -45,9 +45,10 @@ int runMonkeyCommand(const CommandLine& cl, const Console& console) {
         console.out << "monkey: "
                     << (r.replayBroke ? "a shortest script that breaks it ("
                                       : "its replay did not break it; the session (")
-                    << r.shrunk.size() << " lines): " << printable(r.shrunkPath)
-                    << "\n  replay it: vellumire monkey --replay " << printable(r.shrunkPath)
-                    << "\n";
+                    << r.shrunk.size() << " lines): " << printable(r.shrunkPath) << "\n  "
+                    << (r.runBroke ? "it breaks it again: vellumire run "
+                                   : "but it does not break it again under vellumire run ")
+                    << printable(r.shrunkPath) << "\n";
     } else if (!r.error.empty()) {
         console.err << "vellumire: " << printable(r.error) << "\n";
     }
