@@ -27,6 +27,15 @@ int runMonkeyCommand(const CommandLine& cl, const Console& console) {
     m.seconds = cl.options.monkeySeconds;
     m.screen = cl.options.monkeyScreen;
     m.outDir = cl.options.outDir;
+    if (cl.options.monkeyMaxNodes > 0) {
+        m.limits.maxNodes = static_cast<size_t>(cl.options.monkeyMaxNodes);
+    }
+    if (cl.options.monkeyMaxGrowth > 0) {
+        m.limits.maxGrowth = static_cast<size_t>(cl.options.monkeyMaxGrowth);
+    }
+    if (cl.options.monkeyInputOff >= 0) {
+        m.limits.maxInputOffSeconds = cl.options.monkeyInputOff;
+    }
     const MonkeyResult r = runMonkey(m);
     if (r.exitCode == 2) {
         console.err << "vellumire: " << printable(r.error) << "\n";

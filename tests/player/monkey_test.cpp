@@ -101,6 +101,24 @@ TEST(Monkey, ACrashOrATightenedBoundIsShrunkToAScriptThatFailsUnderRun) {
          "check-rules\n",
          false},
         {"at most 30 nodes", {}, {.maxNodes = 30}, "nodes", "check-rules max-nodes=30\n", true},
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's report is the failure, without its addresses.
+        {"a use after free after 2 s on the activity selection",
+         [](monkey::Invariants& inv) {
+             inv.extra = [](Driver& d) {
+                 if (d.sceneName() == "level_screen" && d.time() > 2) {
+                     auto* gone = new volatile int(1);
+                     delete gone;
+                     return std::to_string(*gone);
+                 }
+                 return std::string();
+             };
+         },
+         {},
+         "the game crashed: AddressSanitizer: heap-use-after-free",
+         "check-rules\n",
+         false},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
