@@ -378,7 +378,8 @@ bool parseLimits(const std::vector<std::string>& words, Limits* out, std::string
             return false;
         }
         if (value.empty()) {
-            *error = key + " needs a value (" + key + "=...)";
+            *error = key;
+            *error += " needs a value (" + key + "=...)";
             return false;
         }
         if (!seen.insert(key).second) {
@@ -390,9 +391,10 @@ bool parseLimits(const std::vector<std::string>& words, Limits* out, std::string
         const bool whole = key != "input-off";
         if (end != value.c_str() + value.size() || !std::isfinite(v) || v < 0 ||
             (whole && (v != std::floor(v) || v < 1 || v > 1e9)) || (!whole && v > 3600)) {
-            *error = key + " '" + value + "' is not " +
-                     (whole ? "a whole number from 1 to 1000000000"
-                            : "a number of seconds from 0 to 3600");
+            *error = key;
+            *error += " '" + value + "' is not ";
+            *error += whole ? "a whole number from 1 to 1000000000"
+                            : "a number of seconds from 0 to 3600";
             return false;
         }
         if (key == "max-nodes") {
