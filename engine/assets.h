@@ -10,8 +10,9 @@
 // header (pixels as points; the file must be a whole PNG) and keeps the placeholder's look; a
 // sound only has to exist, a font has to start as one; a particle definition is read from its
 // property list. A real image or font that cannot be used (also a folder or FIFO at its name) is
-// logged once and the placeholder is used; a real particle definition that cannot be read makes
-// the asset unloadable (find() gives null) and is logged once, saying why.
+// logged once and the placeholder is used, and so is a particle definition larger than
+// kMaxParticleDefinitionBytes (refused from its size, never read); a real particle definition that
+// cannot be read makes the asset unloadable (find() gives null) and is logged once, saying why.
 #include <map>
 #include <mutex>
 #include <optional>

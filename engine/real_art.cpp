@@ -128,33 +128,55 @@ private:
             return false;
         }
         if (name == "dict" || name == "array") {
-            return skipContainer(name);
+            return skipContainer();
         }
         return textUntil("</" + name + ">", value);
     }
 
-    bool skipContainer(const std::string& name) {
-        const std::string open = "<" + name;
-        const std::string close = "</" + name + ">";
-        int depth = 1;
+    // Skips the rest of an open container in one pass over its tags, however deep its nesting:
+    // each tag is looked at once, comments, declarations and processing instructions are stepped
+    // over whole. Only the depth is kept, so a file of a million levels costs no memory.
+    bool skipContainer() {
+        size_t depth = 1;
         while (depth > 0) {
-            const size_t nextOpen = s_.find(open, pos_);
-            const size_t nextClose = s_.find(close, pos_);
-            if (nextClose == std::string_view::npos) {
+            const size_t lt = s_.find('<', pos_);
+            if (lt == std::string_view::npos) {
                 return false;
             }
-            if (nextOpen != std::string_view::npos && nextOpen < nextClose) {
-                const size_t tagEnd = s_.find('>', nextOpen);
-                if (tagEnd == std::string_view::npos) {
+            pos_ = lt;
+            if (s_.substr(pos_, 4) == "<!--") {
+                if (!skipPast("-->", pos_ + 4)) {
                     return false;
                 }
-                depth += s_[tagEnd - 1] == '/' ? 0 : 1;
-                pos_ = tagEnd + 1;
-            } else {
-                --depth;
-                pos_ = nextClose + close.size();
+                continue;
             }
+            if (s_.substr(pos_, 9) == "<![CDATA[") {
+                if (!skipPast("]]>", pos_ + 9)) {
+                    return false;
+                }
+                continue;
+            }
+            const size_t gt = s_.find('>', pos_ + 1);
+            if (gt == std::string_view::npos) {
+                return false;
+            }
+            const char first = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
+            if (first == '/') {
+                --depth;
+            } else if (first != '?' && first != '!' && s_[gt - 1] != '/') {
+                ++depth;
+            }
+            pos_ = gt + 1;
         }
+        return true;
+    }
+
+    bool skipPast(std::string_view token, size_t from) {
+        const size_t end = s_.find(token, from);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        pos_ = end + token.size();
         return true;
     }
 
@@ -250,12 +272,16 @@ bool checkChunks(std::istream& in, std::string* reason) {
 }  // namespace
 
 bool readPngSize(const std::string& path, Size* size, std::string* reason) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *reason = "cannot open the file";
         return false;
     }
+    return readPngSize(in, size, reason);
+}
+
+bool readPngSize(std::istream& in, Size* size, std::string* reason) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     // Signature, then the IHDR chunk: length, type, 13 bytes of data (width and height first),
     // and the CRC of type and data.
     unsigned char head[33];

@@ -133,6 +133,7 @@ SettingsStore* SettingsStore::getInstance() {
 void SettingsStore::reset() {
     SettingsStore* s = getInstance();
     s->path_.clear();
+    s->lock_.release();
     s->values_.clear();
     s->failing_ = false;
 }
@@ -142,6 +143,8 @@ bool SettingsStore::open(const std::string& path, std::string* error) {
     std::string* err = error != nullptr ? error : &ignored;
     path_.clear();
     failing_ = false;
+    // Released only now, so reopening the same store keeps it locked throughout.
+    FileLock previous = std::move(lock_);
     if (path.empty()) {
         *err = "no settings file given";
         return false;
@@ -151,6 +154,22 @@ bool SettingsStore::open(const std::string& path, std::string* error) {
         *err = "settings file " + path + ": " + std::strerror(errno);
         return false;
     }
+    // The lock first: nothing of a store another process has open is read, moved or removed.
+    std::string locked;
+    if (!lock_.acquireFile(path + ".lock", &locked)) {
+        *err = "settings file " + path + " cannot be opened: " + locked;
+        return false;
+    }
+    // A store that fails to open holds nothing.
+    struct Unlock {
+        FileLock* lock;
+        bool keep = false;
+        ~Unlock() {
+            if (!keep) {
+                lock->release();
+            }
+        }
+    } unlock{&lock_};
     // Leftovers of a write that was cut short; the files they were meant for are whole.
     removeTempLeftovers(path);
     removeTempLeftovers(bakPath(path));
@@ -191,6 +210,7 @@ bool SettingsStore::open(const std::string& path, std::string* error) {
     // once proves the path can be written, and leaves a good file after a recovery.
     if (intact && writable(path)) {
         path_ = path;
+        unlock.keep = true;
         return true;
     }
     if (!persist(path, values_, &reason)) {
@@ -198,6 +218,7 @@ bool SettingsStore::open(const std::string& path, std::string* error) {
         return false;
     }
     path_ = path;
+    unlock.keep = true;
     return true;
 }
 

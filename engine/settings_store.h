@@ -8,8 +8,11 @@
 // or larger than any settings file) is moved aside ("<file>.damaged", or "<file>.damaged.N" when
 // earlier copies are kept there), logged, and the store loads the last good copy; only when there
 // is none does it start from defaults (a damaged copy is kept aside too, "<file>.bak.damaged"). A
-// missing file with a good copy beside it (a recovery cut short) loads the copy. Temporary files
-// left by a kill are removed at open. The store file and its copy must be regular files: a link,
+// missing file with a good copy beside it (a recovery cut short) loads the copy. An open store
+// holds an exclusive lock ("<file>.lock" beside it, engine/file_lock.h) until reset(): a second
+// process opening the same file is refused at once, saying so, and touches nothing. Temporary
+// files left by a kill are removed at open, by the lock's holder only, so a live one of another
+// process is never taken. The store file and its copy must be regular files: a link,
 // a folder, a FIFO or a file that cannot be read at either path makes open() fail with the
 // reason, and nothing there is touched. Files are created readable and writable by the owner
 // only. The file is small human-readable text (engine/settings_file.h); open() writes it at
@@ -21,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/file_lock.h"
 
 namespace engine {
 
@@ -55,6 +60,7 @@ public:
 
 private:
     std::string path_;
+    FileLock lock_;
     Values values_;
     bool failing_ = false;  // the last flush failed (and was logged)
 };

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <fstream>
+
 #include "engine/real_art.h"
 
 namespace player {
@@ -19,16 +22,55 @@ std::string fileIdentity(const std::string& path) {
            std::to_string(st.st_mtim.tv_nsec);
 }
 
+// What the decoder reads: the file that was checked, from its start. The header passes through
+// here again on its way to the decoder and is checked once more, so a file rewritten in place
+// between the check and the decode cannot bring a larger image in either.
+struct DecodeSource {
+    std::istream* in;
+    unsigned char head[24] = {};
+    size_t offset = 0;
+    bool refused = false;
+};
+
+cairo_status_t readPiece(void* closure, unsigned char* data, unsigned int length) {
+    auto* src = static_cast<DecodeSource*>(closure);
+    src->in->read(reinterpret_cast<char*>(data), length);
+    if (src->in->gcount() != static_cast<std::streamsize>(length)) {
+        return CAIRO_STATUS_READ_ERROR;
+    }
+    for (unsigned int i = 0; i < length && src->offset < sizeof src->head; ++i) {
+        src->head[src->offset++] = data[i];
+        if (src->offset == sizeof src->head) {
+            const auto side = [&](size_t at) {
+                const unsigned char* p = src->head + at;
+                return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) |
+                       p[3];
+            };
+            src->refused = side(16) > engine::kMaxImageSide || side(20) > engine::kMaxImageSide;
+        }
+    }
+    return src->refused ? CAIRO_STATUS_READ_ERROR : CAIRO_STATUS_SUCCESS;
+}
+
 cairo_surface_t* decode(const std::string& path) {
     // The header first: a small file can claim a huge image, and the decoder would allocate it.
+    // Check and decode read one open file, so a file put at `path` in between is never decoded.
+    std::ifstream in(path, std::ios::binary);
     engine::Size size;
     std::string reason;
-    if (!engine::readPngSize(path, &size, &reason)) {
+    if (!in || !engine::readPngSize(in, &size, &reason)) {
         return nullptr;
     }
-    cairo_surface_t* art = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(art) != CAIRO_STATUS_SUCCESS ||
-        cairo_image_surface_get_width(art) <= 0 || cairo_image_surface_get_height(art) <= 0) {
+    in.clear();
+    if (!in.seekg(0, std::ios::beg)) {
+        return nullptr;
+    }
+    DecodeSource src{&in};
+    cairo_surface_t* art = cairo_image_surface_create_from_png_stream(readPiece, &src);
+    if (src.refused || cairo_surface_status(art) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_width(art) <= 0 || cairo_image_surface_get_height(art) <= 0 ||
+        cairo_image_surface_get_width(art) > static_cast<int>(engine::kMaxImageSide) ||
+        cairo_image_surface_get_height(art) > static_cast<int>(engine::kMaxImageSide)) {
         cairo_surface_destroy(art);
         return nullptr;
     }

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -9,6 +11,7 @@
 #include "player/commands.h"
 #include "player/names.h"
 #include "player/run_command.h"
+#include "player/serve.h"
 #include "player/tour_runner.h"
 #include "player/window.h"
 
@@ -70,13 +73,15 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     CLI::App* run = app.add_subcommand(
         "run", "run a script headless; several scripts (files or folders of *.txt) are a suite");
     CLI::App* play = app.add_subcommand("play", "open a window and play with the mouse");
+    CLI::App* serve = app.add_subcommand(
+        "serve", "answer JSON requests a line on standard input (docs/protocol.md)");
     CLI::App* list = app.add_subcommand(
         "list", "list the names a script can use: screens, nodes, host, keys, sounds, images");
     CLI::App* monkey = app.add_subcommand(
         "monkey",
         "random play with the game's rules checked every frame; a broken rule is "
         "shrunk to a short script");
-    for (CLI::App* sub : {run, play, list, monkey}) {
+    for (CLI::App* sub : {run, play, serve, list, monkey}) {
         sub->set_help_flag("-h,--help", "this help");
         sub->footer(commonOptionsFooter());
     }
@@ -89,13 +94,19 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         ->type_name("");
     list->add_option("SCRIPT", cl.scriptPath, "list nodes: the script to run first")->type_name("");
     for (const OptionSpec& spec : commandLineOptions()) {
-        const bool forRun = spec.only == OptionFor::Run || spec.only == OptionFor::RunOrPlay;
-        const bool forPlay = spec.only == OptionFor::Play || spec.only == OptionFor::RunOrPlay;
+        const OptionFor only = spec.only;
+        const bool forRun =
+            only == OptionFor::Run || only == OptionFor::RunOrServe || only == OptionFor::Filmed;
+        const bool forPlay = only == OptionFor::Play || only == OptionFor::Filmed;
+        const bool forServe = only == OptionFor::RunOrServe || only == OptionFor::Filmed;
         if (forRun) {
             spec.add(*run, spec, cl.options);
         }
         if (forPlay) {
             spec.add(*play, spec, cl.options);
+        }
+        if (forServe) {
+            spec.add(*serve, spec, cl.options);
         }
         if (spec.only == OptionFor::List) {
             spec.add(*list, spec, cl.options);
@@ -110,13 +121,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         // Each command takes (and its help lists) the options of every command too, and run and
         // play the movie's.
         if (spec.only == OptionFor::Any) {
-            for (CLI::App* sub : {run, play, list, monkey}) {
+            for (CLI::App* sub : {run, play, serve, list, monkey}) {
                 spec.add(*sub, spec, cl.options);
             }
         }
         if (spec.only == OptionFor::Movie) {
             spec.add(*run, spec, cl.options);
             spec.add(*play, spec, cl.options);
+            spec.add(*serve, spec, cl.options);
         }
     }
     // The parser takes the words last first.
@@ -127,6 +139,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         out->mode = Mode::Help;
         out->help = run->parsed()      ? run->help()
                     : play->parsed()   ? play->help()
+                    : serve->parsed()  ? serve->help()
                     : list->parsed()   ? list->help()
                     : monkey->parsed() ? monkey->help()
                                        : "";
@@ -143,8 +156,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         const std::string word = option != extras.end() ? *option
                                  : extras.empty()       ? std::string("?")
                                                         : extras.back();
-        *error =
-            extraWords(word, run->parsed() || play->parsed() || list->parsed() || monkey->parsed());
+        *error = extraWords(word, run->parsed() || play->parsed() || serve->parsed() ||
+                                      list->parsed() || monkey->parsed());
         return false;
     } catch (const CLI::RequiredError& e) {
         *error = list->parsed() ? "'list' needs what to list: " + listTopicsText()
@@ -156,6 +169,7 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     }
     cl.mode = run->parsed()      ? Mode::Run
               : play->parsed()   ? Mode::Play
+              : serve->parsed()  ? Mode::Serve
               : list->parsed()   ? Mode::List
               : monkey->parsed() ? Mode::Monkey
                                  : Mode::Tour;
@@ -205,6 +219,8 @@ int runCli(const std::vector<std::string>& args, const Console& console) {
             return runMonkeyCommand(cl, console);
         case Mode::Play:
             return runPlay(cl.options);
+        case Mode::Serve:
+            return runServe(cl.options, STDIN_FILENO, STDOUT_FILENO, console);
         case Mode::Tour:
             return runDemoTour(cl.options, console);
     }

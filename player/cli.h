@@ -1,5 +1,5 @@
 #pragma once
-// The player's command line: the demo tour, `run SCRIPT` (or a suite), `play`, `list`,
+// The player's command line: the demo tour, `run SCRIPT` (or a suite), `play`, `serve`, `list`,
 // `monkey`, --help and --version.
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 
 namespace player {
 
-enum class Mode { Tour, Run, Play, List, Monkey, Help, Version };
+enum class Mode { Tour, Run, Play, Serve, List, Monkey, Help, Version };
 
 struct CommandLine {
     Mode mode = Mode::Tour;

@@ -80,9 +80,9 @@ constexpr OptionSpec kOptions[] = {
     {"--keep-going", OptionFor::Run, nullptr,
      "go on after a failed check or wait instead of stopping there",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.keepGoing); }},
-    {"--report", OptionFor::Run, nullptr, "write DIR/report.html",
+    {"--report", OptionFor::RunOrServe, nullptr, "write DIR/report.html",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.report); }},
-    {"--junit", OptionFor::Run, "FILE", "write a JUnit XML result to FILE",
+    {"--junit", OptionFor::RunOrServe, "FILE", "write a JUnit XML result to FILE",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.junitPath); }},
     {"--record", OptionFor::Play, "FILE", "write what is played as a script, line by line",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.recordPath); }},
@@ -92,7 +92,7 @@ constexpr OptionSpec kOptions[] = {
              ->type_name(s.value)
              ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
      }},
-    {"--movie", OptionFor::RunOrPlay, "FILE",
+    {"--movie", OptionFor::Filmed, "FILE",
      "a movie of every frame: FILE.mp4 (H.264) or FILE.webm (VP9)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
          return text(a, s, o.moviePath)->check(movieFile());
@@ -112,9 +112,10 @@ constexpr OptionSpec kOptions[] = {
              ->type_name(s.value)
              ->check(CLI::Range(1, kMaxJobs));
      }},
-    {"--baseline", OptionFor::Run, "DIR", "the pictures expect-shot compares with (DIR/NAME.png)",
+    {"--baseline", OptionFor::RunOrServe, "DIR",
+     "the pictures expect-shot compares with (DIR/NAME.png)",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.baselineDir); }},
-    {"--update-baseline", OptionFor::Run, nullptr,
+    {"--update-baseline", OptionFor::RunOrServe, nullptr,
      "expect-shot writes its picture into the baseline folder",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.updateBaseline); }},
     {"--at", OptionFor::List, "LINE", "list nodes: after that line of the script (default its end)",
@@ -172,9 +173,10 @@ struct Group {
 constexpr Group kGroups[] = {
     {OptionFor::Any, "options of every command:"},
     {OptionFor::Run, "run only:"},
+    {OptionFor::RunOrServe, "run and serve:"},
     {OptionFor::Play, "play only:"},
-    {OptionFor::RunOrPlay, "run and play:"},
-    {OptionFor::Movie, "the movie (run, play and the demo tour):"},
+    {OptionFor::Filmed, "run, play and serve:"},
+    {OptionFor::Movie, "the movie (run, play, serve and the demo tour):"},
     {OptionFor::Tour, "the demo tour only:"},
     {OptionFor::List, "list only:"},
     {OptionFor::Monkey, "monkey only:"},
@@ -202,8 +204,10 @@ std::string commandsOf(OptionFor only) {
     switch (only) {
         case OptionFor::Play:
             return "'vellumire play'";
-        case OptionFor::RunOrPlay:
-            return "'vellumire run' and 'vellumire play'";
+        case OptionFor::RunOrServe:
+            return "'vellumire run' and 'vellumire serve'";
+        case OptionFor::Filmed:
+            return "'vellumire run', 'vellumire play' and 'vellumire serve'";
         case OptionFor::Tour:
             return "the demo tour ('vellumire' without a command)";
         case OptionFor::Run:
@@ -227,6 +231,7 @@ std::string usageText() {
                                 a suite: each script (a folder: its *.txt) in a process of its
                                 own, N at once, into DIR/index.html and one JUnit result
   vellumire play [opts]         open a window and play with the mouse (needs a display)
+  vellumire serve [opts]        answer JSON requests a line on standard input (docs/protocol.md)
   vellumire list screens|host|keys|sounds|images
                                 the names a script can use
   vellumire list nodes SCRIPT [--at LINE]

@@ -16,9 +16,9 @@ class Option;
 namespace player {
 
 // Which commands an option belongs to. Movie and Tour options are read by the program as a
-// whole (the tour has no command word); Tour ones are refused after `run` or `play`. List and
-// Monkey ones belong to `list` and `monkey`.
-enum class OptionFor { Any, Run, Play, RunOrPlay, Movie, Tour, List, Monkey };
+// whole (the tour has no command word); Tour ones are refused after `run`, `play` or `serve`.
+// List and Monkey ones belong to `list` and `monkey`.
+enum class OptionFor { Any, Run, RunOrServe, Play, Filmed, Movie, Tour, List, Monkey };
 
 struct OptionSpec {
     const char* name;

@@ -13,7 +13,9 @@ struct Console {
 };
 
 // `text` safe to show on a terminal: control bytes (escape, NUL, carriage return, ...) and DEL
-// are written as \xNN, so a hostile name cannot move the cursor or hide part of a message.
+// are written as \xNN, and the C1 controls of UTF-8 (U+0080 to U+009F, which some terminals obey
+// as escape sequences) as \u00NN, so a hostile name cannot move the cursor, retitle the window or
+// hide part of a message.
 std::string printable(std::string_view text);
 
 }  // namespace player

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 #include "app/admob_helper.h"
@@ -217,10 +218,28 @@ void Driver::foreground() {
 void Driver::reward(bool fromOtherThread) {
     launch();
     // The same entry point the host activity calls; it ignores its JNI arguments.
-    if (fromOtherThread) {
-        hostThreads_.emplace_back([] { VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr); });
-    } else {
+    if (!fromOtherThread) {
         VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr);
+        return;
+    }
+    // However many callbacks come without a frame between them, only so many threads are kept:
+    // the oldest is waited for before another starts (each one unjoined keeps its stack).
+    if (hostThreads_.size() >= kMaxHostThreads) {
+        hostThreads_.front().join();
+        hostThreads_.pop_front();
+    }
+    const auto callback = [] { VELLUMIRE_CALLCPP_SYMBOL(nullptr, nullptr); };
+    try {
+        hostThreads_.emplace_back(callback);
+    } catch (const std::system_error&) {
+        // The system has no thread to spare: free ours and try once more; failing that, the
+        // callback runs here, on the main thread, rather than not at all.
+        joinHostThreads();
+        try {
+            hostThreads_.emplace_back(callback);
+        } catch (const std::system_error&) {
+            callback();
+        }
     }
 }
 

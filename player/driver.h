@@ -5,6 +5,7 @@
 // the game does as trace events, as it happens. Nothing is kept unless keepHistory() asks for it.
 #include <cassert>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -92,6 +93,8 @@ public:
     // The host's rewarded-video callback, on the main thread or from a thread of its own that
     // runs concurrently with what the main thread does next (see DriverOptions).
     void reward(bool fromOtherThread);
+    // Callback threads running at once, at most; a callback beyond them waits for the oldest.
+    static constexpr size_t kMaxHostThreads = 64;
     // Waits for every callback thread started so far.
     void joinHostThreads();
     // Replaces the running scene with a new scene of that screen class at once. False when the
@@ -142,7 +145,7 @@ private:
     bool launched_ = false;
     bool backgrounded_ = false;
     bool rewardsRaceFrames_ = false;
-    std::vector<std::thread> hostThreads_;
+    std::deque<std::thread> hostThreads_;
 };
 
 }  // namespace player

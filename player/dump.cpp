@@ -16,7 +16,7 @@ nlohmann::ordered_json pair(float a, float b) {
 
 }  // namespace
 
-nlohmann::ordered_json dumpNode(const engine::Node& node) {
+nlohmann::ordered_json dumpNodeFields(const engine::Node& node) {
     const engine::Rect box = screenBox(node);
     nlohmann::ordered_json out;
     out["kind"] = kindName(node);
@@ -34,6 +34,11 @@ nlohmann::ordered_json dumpNode(const engine::Node& node) {
     out["visible"] = node.isVisible();
     out["box"] = {traceNumber(box.minX()), traceNumber(box.minY()), traceNumber(box.maxX()),
                   traceNumber(box.maxY())};
+    return out;
+}
+
+nlohmann::ordered_json dumpNode(const engine::Node& node) {
+    nlohmann::ordered_json out = dumpNodeFields(node);
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const engine::Node* child : node.sortedChildren()) {
         children.push_back(dumpNode(*child));

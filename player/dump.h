@@ -13,6 +13,8 @@ class Scene;
 namespace player {
 
 nlohmann::ordered_json dumpNode(const engine::Node& node);
+// The same without `children`: one node's own fields.
+nlohmann::ordered_json dumpNodeFields(const engine::Node& node);
 // {"scene": screen class, "root": the scene's tree}; a null scene gives "" and null.
 nlohmann::ordered_json dumpScene(const engine::Scene* scene);
 // Writes dumpScene as indented JSON. False with a message when the file cannot be written.

@@ -1,5 +1,7 @@
 #include "player/movie.h"
 
+#include "player/text_file.h"
+
 #include "engine/director.h"
 #include "player/driver.h"
 
@@ -14,7 +16,8 @@ constexpr int kGameFps = 60;
 MovieSettings movieSettingsOf(const Options& options, const std::string& path) {
     return {.path = path,
             .fps = options.movieFps,
-            .scale = options.movieScale > 0 ? options.movieScale : options.scale};
+            .scale = options.movieScale > 0 ? options.movieScale : options.scale,
+            .followLinks = !isInsideFolder(path, options.outDir)};
 }
 
 Movie::Movie(MovieSettings settings, std::unique_ptr<Renderer> renderer)
@@ -44,7 +47,8 @@ std::unique_ptr<Movie> Movie::start(const MovieSettings& settings, std::string* 
                                            .format = format,
                                            .width = movie->renderer_->width(),
                                            .height = movie->renderer_->height(),
-                                           .fps = settings.fps},
+                                           .fps = settings.fps,
+                                           .followLinks = settings.followLinks},
                                           error);
     if (movie->encoder_ == nullptr) {
         return nullptr;

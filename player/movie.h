@@ -27,6 +27,8 @@ struct MovieSettings {
     std::string path;  // ".mp4" or ".webm"
     int fps = kDefaultMovieFps;
     double scale = 0.5;  // relative to the 768 x 1024 design space, as for shots
+    // Named outside the output folder: written where it points (MovieEncoderSettings).
+    bool followLinks = false;
 };
 
 // The movie settings the command line's options ask for, writing `path`.

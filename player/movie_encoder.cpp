@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "player/text_file.h"
 
 extern char** environ;
 
@@ -61,6 +67,79 @@ std::string statusText(int status) {
     return "it ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
+// The file the program `name` runs from: `name` itself when it holds a slash, else the first
+// executable of that name in the PATH; "" when there is none.
+std::string programPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* pathVar = std::getenv("PATH");
+    const std::string dirs = pathVar != nullptr ? pathVar : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        std::string candidate = dir;
+        candidate += '/';
+        candidate += name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+// Copies the file `from` into the FIFO or device `to`; "" when all of it went, else why not.
+std::string copyInto(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return std::string("cannot read it back: ") + std::strerror(errno);
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        std::string why = std::string("cannot open it: ") + std::strerror(errno);
+        ::close(in);
+        return why;
+    }
+    std::string why;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            why = std::string("cannot read it back: ") + std::strerror(errno);
+            break;
+        }
+        for (ssize_t done = 0; done < n && why.empty();) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            if (w <= 0) {
+                why = std::string("cannot write it: ") + std::strerror(w < 0 ? errno : ENOSPC);
+            } else {
+                done += w;
+            }
+        }
+        if (!why.empty()) {
+            break;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0 && why.empty()) {
+        why = std::string("cannot write it: ") + std::strerror(errno);
+    }
+    return why;
+}
+
 // Cairo's ARGB32 words as the encoder names their bytes in memory.
 const char* rawPixelFormat() {
     return std::endian::native == std::endian::little ? "bgra" : "argb";
@@ -102,6 +181,7 @@ MovieEncoder::~MovieEncoder() {
 
 std::unique_ptr<MovieEncoder> MovieEncoder::start(const MovieEncoderSettings& settings,
                                                   std::string* error) {
+    static std::atomic<unsigned> count{0};
     if (settings.width <= 0 || settings.height <= 0 || settings.fps <= 0) {
         *error = "the movie " + settings.path + " needs a frame size and a frame rate";
         return nullptr;
@@ -111,26 +191,67 @@ std::unique_ptr<MovieEncoder> MovieEncoder::start(const MovieEncoderSettings& se
         *error = "the movie " + settings.path + " names a folder, not a file";
         return nullptr;
     }
+    // Where the movie goes: the file a link at the path leads to (made there when it is not yet),
+    // or a FIFO or device there, written straight into when the movie is whole.
     std::error_code ec;
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::path target = path;
+    bool stream = false;
+    struct stat st {};
+    if (!settings.followLinks) {
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            *error = "the movie " + settings.path + " would replace something that is not a file";
+            return nullptr;
+        }
+    } else if (::stat(path.c_str(), &st) == 0) {
+        stream = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+        if (!stream && !S_ISREG(st.st_mode)) {
+            *error = "the movie " + settings.path + " would replace something that is not a file";
+            return nullptr;
+        }
+        if (!stream) {
+            target = fs::canonical(path, ec);
+        }
+    } else if (struct stat link{}; ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        for (int hops = 0; hops < 40 && !ec && fs::is_symlink(fs::symlink_status(target, ec));
+             ++hops) {
+            const fs::path to = fs::read_symlink(target, ec);
+            target = to.is_absolute() ? to : target.parent_path() / to;
+        }
+        ec.clear();  // the last one is not there yet: it is made there
+    }
+    if (ec) {
+        *error = "the movie " + settings.path + " cannot be written: " + ec.message();
+        return nullptr;
+    }
+    // The working file: beside the movie, or for a FIFO or device in the temporary folder. Its
+    // name is this run's own, so two runs onto one movie never share one; those of players that
+    // are gone are removed.
+    const fs::path folder = stream                         ? fs::temp_directory_path(ec)
+                            : target.parent_path().empty() ? fs::path(".")
+                                                           : target.parent_path();
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) {
         *error = "cannot make the folder of the movie " + settings.path +
                  (ec ? ": " + ec.message() : "");
         return nullptr;
     }
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        *error = "the movie " + settings.path + " would replace something that is not a file";
+    const std::string prefix = "." + target.filename().string() + ".part.";
+    removeDeadFiles(folder.string(), prefix);
+    const fs::path part =
+        folder / (prefix + std::to_string(::getpid()) + "." + std::to_string(++count));
+    // Made here, new and not through a link, before the encoder writes it.
+    const int made =
+        ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (made < 0) {
+        *error = "the movie's working file " + part.string() +
+                 " cannot be made: " + std::strerror(errno);
         return nullptr;
     }
-    const fs::path part = folder / ("." + path.filename().string() + ".part");
-    if (fs::exists(part, ec) && !fs::is_regular_file(part, ec)) {
-        *error = "the movie's working file " + part.string() + " is in the way";
-        return nullptr;
-    }
-    fs::remove(part, ec);
+    ::close(made);
 
     std::unique_ptr<MovieEncoder> encoder(new MovieEncoder(settings, part.string()));
+    encoder->target_ = target.string();
+    encoder->stream_ = stream;
     if (!encoder->spawn(movieEncoderProgram(), error)) {
         return nullptr;
     }
@@ -180,12 +301,6 @@ bool MovieEncoder::spawn(const std::string& program, std::string* error) {
         *error = std::string("cannot make a channel to the movie encoder: ") + std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
-
     std::vector<std::string> args = arguments(program);
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -193,13 +308,69 @@ bool MovieEncoder::spawn(const std::string& program, std::string* error) {
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (rc != 0) {
+    const std::string found = programPath(program);
+    // The child tells why its exec failed down this pipe; it closes unread when the exec works.
+    int told[2];
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (found.empty() || devNull < 0 || ::pipe2(told, O_CLOEXEC) != 0) {
+        const int why = found.empty() ? ENOENT : errno;
         ::close(ends[0]);
+        ::close(ends[1]);
+        if (devNull >= 0) {
+            ::close(devNull);
+        }
+        *error = "cannot start the movie encoder '" + program + "': " + std::strerror(why) +
+                 " (install ffmpeg with scripts/install-deps.sh, or name the program in "
+                 "VELLUMIRE_FFMPEG)";
+        return false;
+    }
+    const pid_t parent = ::getpid();
+    const int messages = fileno(messages_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // The encoder ends with the player, however the player ends: a killed player leaves no
+        // encoder writing on (Linux; elsewhere the parent check alone). Only calls safe after
+        // fork() from here on.
+#if defined(__linux__)
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        if (::dup2(ends[1], STDIN_FILENO) < 0 || ::dup2(devNull, STDOUT_FILENO) < 0 ||
+            ::dup2(messages, STDERR_FILENO) < 0) {
+            const int why = errno;
+            static_cast<void>(::write(told[1], &why, sizeof why));
+            ::_exit(127);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execve(found.c_str(), argv.data(), environ);
+        const int why = errno;
+        static_cast<void>(::write(told[1], &why, sizeof why));
+        ::_exit(127);
+    }
+    const int forkErrno = errno;
+    ::close(told[1]);
+    ::close(ends[1]);
+    ::close(devNull);
+    int childErrno = pid_ < 0 ? forkErrno : 0;
+    if (pid_ > 0) {
+        ssize_t n = 0;
+        do {
+            n = ::read(told[0], &childErrno, sizeof childErrno);
+        } while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(sizeof childErrno)) {
+            childErrno = 0;  // nothing said: the program runs
+        }
+    }
+    ::close(told[0]);
+    if (childErrno != 0) {
+        ::close(ends[0]);
+        if (pid_ > 0) {
+            reap(pid_);
+        }
         pid_ = -1;
-        *error = "cannot start the movie encoder '" + program + "': " + std::strerror(rc) +
+        *error = "cannot start the movie encoder '" + program + "': " + std::strerror(childErrno) +
                  " (install ffmpeg with scripts/install-deps.sh, or name the program in "
                  "VELLUMIRE_FFMPEG)";
         return false;
@@ -302,8 +473,15 @@ bool MovieEncoder::finish(std::string* error) {
         status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.empty();
     std::error_code ec;
     std::string why;
-    if (encoded && !failed_) {
-        fs::rename(partPath_, settings_.path, ec);
+    if (encoded && !failed_ && stream_) {
+        // A FIFO or a device takes the whole movie as it is; the working file then goes.
+        why = copyInto(partPath_, target_);
+        if (why.empty()) {
+            fs::remove(partPath_, ec);
+            return true;
+        }
+    } else if (encoded && !failed_) {
+        fs::rename(partPath_, target_, ec);
         if (!ec) {
             return true;
         }

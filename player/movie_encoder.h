@@ -1,9 +1,13 @@
 #pragma once
 // Encodes frames into a video file with the ffmpeg program. Frames go down a socket into its
 // standard input as raw pixels the moment they are drawn; nothing is kept here. The program
-// writes a hidden file beside the movie, which is renamed into place only when the encoder has
-// finished cleanly: a failed movie (missing program, full disk, a killed encoder) leaves no
-// partial file behind, and an older movie of the same name is only replaced by a whole one.
+// writes a hidden file of this run's own beside the movie (".NAME.part.PID.N"), which is renamed
+// into place only when the encoder has finished cleanly: a failed movie (missing program, full
+// disk, a killed encoder) leaves no partial file behind, and an older movie of the same name is
+// only replaced by a whole one. A movie named outside the output folder is written where it
+// points (see MovieEncoderSettings::followLinks). The
+// encoder is ended with the player, however the player ends; a working file that a killed
+// player left is removed by the next movie of the same name.
 //
 // Why the program and not the libraries: the command line is the stable interface of a
 // maintained Debian package (the libraries' API changes between releases), the encoder runs in
@@ -37,6 +41,10 @@ struct MovieEncoderSettings {
     int width = 0;  // frame size in pixels; odd sizes are padded by one black row or column
     int height = 0;
     int fps = 30;
+    // A movie the user named outside the output folder is written where it points: through a
+    // link at the path to the file it leads to, or into a FIFO or device there. Off (inside the
+    // output folder), a link at the path is replaced and anything but a file there refused.
+    bool followLinks = false;
 };
 
 class MovieEncoder {
@@ -69,7 +77,9 @@ private:
     std::vector<std::string> arguments(const std::string& program) const;
 
     MovieEncoderSettings settings_;
-    std::string partPath_;  // what the encoder writes until it has finished
+    std::string partPath_;  // what the encoder writes until it has finished (this run's own)
+    std::string target_;    // where the finished movie goes: the movie, or the file a link leads to
+    bool stream_ = false;   // the movie is a FIFO or a device: written into, not renamed over
     pid_t pid_ = -1;
     int socket_ = -1;
     std::FILE* messages_ = nullptr;  // the encoder's standard error

@@ -7,6 +7,7 @@
 
 #include "app/design_space.h"
 #include "engine/settings_store.h"
+#include "player/console.h"
 #include "player/dump.h"
 #include "player/movie.h"
 #include "player/render.h"
@@ -104,14 +105,15 @@ bool PlaySession::start(std::string* error) {
 
 std::string PlaySession::whereText() const {
     const std::string trace = tracePathOf(options_);
-    std::string out = "trace: " + (trace == "-" ? std::string("standard output") : trace) + "\n";
+    std::string out =
+        "trace: " + (trace == "-" ? std::string("standard output") : printable(trace)) + "\n";
     if (!options_.recordPath.empty()) {
-        out += "recording: " + options_.recordPath + "\n";
+        out += "recording: " + printable(options_.recordPath) + "\n";
     }
     if (!options_.moviePath.empty()) {
-        out += "movie: " + options_.moviePath + "\n";
+        out += "movie: " + printable(options_.moviePath) + "\n";
     }
-    return out + "shots and dumps: " + options_.outDir + "\n";
+    return out + "shots and dumps: " + printable(options_.outDir) + "\n";
 }
 
 engine::Vec2 PlaySession::toEngine(double px, double py) const {

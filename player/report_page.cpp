@@ -26,9 +26,24 @@ constexpr double kStripWidth = 1000;
 constexpr double kBandHeight = 22;
 constexpr double kMarkRow = 12;
 
+// Well-formed UTF-8 holding only characters XML 1.0 allows: U+FFFE and U+FFFF, which are
+// well-formed UTF-8 but no XML character, become U+FFFD (control characters are dropped by the
+// escapes below).
+std::string xmlCharacters(const std::string& text) {
+    std::string out = validUtf8(text);
+    // In well-formed UTF-8, 0xEF only ever starts a three-byte character.
+    for (size_t at = out.find('\xEF'); at != std::string::npos; at = out.find('\xEF', at + 1)) {
+        if (at + 2 < out.size() && out[at + 1] == '\xBF' &&
+            (out[at + 2] == '\xBE' || out[at + 2] == '\xBF')) {
+            out[at + 2] = '\xBD';
+        }
+    }
+    return out;
+}
+
 std::string escape(const std::string& text) {
     std::string out;
-    for (char c : validUtf8(text)) {
+    for (char c : xmlCharacters(text)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -59,7 +74,7 @@ std::string escape(const std::string& text) {
 // are, which keeps the event lines short).
 std::string escapeText(const std::string& text) {
     std::string out;
-    for (char c : validUtf8(text)) {
+    for (char c : xmlCharacters(text)) {
         if (c == '&') {
             out += "&amp;";
         } else if (c == '<') {

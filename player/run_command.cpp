@@ -1,7 +1,10 @@
 #include "player/run_command.h"
 
 #include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include "engine/file_lock.h"
 
 #include "player/report_page.h"
 #include "player/run_outputs.h"
@@ -36,40 +39,56 @@ int runScriptFile(const std::string& scriptPath, const Options& options, const C
             }
         }
     }
+    // The output folder stays locked until the report and the JUnit result are written too.
+    engine::FileLock folder;
+    std::error_code ec;
+    fs::create_directories(options.outDir, ec);
+    std::string locked;
+    if (!ec && !folder.acquireFolder(options.outDir, &locked)) {
+        console.err << "vellumire: the output folder " << printable(options.outDir)
+                    << " is in use by another run (" << printable(locked) << ")\n";
+        return 2;
+    }
     RunHooks hooks;
     hooks.messages = &console.err;
     const RunResult result = runScript(parsed.script, options, hooks);
-    if (result.exitCode == 2) {
+    if (result.exitCode == 2 && !result.ran) {
         console.err << "vellumire: " << printable(result.error) << "\n";
         return 2;
     }
     std::ostream& summary = result.tracePath == "-" ? console.err : console.out;
-    summary << scriptPath << ": " << parsed.script.commands.size() << " commands, "
+    summary << printable(scriptPath) << ": " << parsed.script.commands.size() << " commands, "
             << result.expectsHeld << " expects held, " << result.expectsFailed << " failed";
     if (result.skipped > 0) {
         summary << ", " << result.skipped << " not run";
     }
-    summary << "; trace: " << (result.tracePath == "-" ? "standard output" : result.tracePath)
-            << "\n";
+    summary << "; trace: "
+            << (result.tracePath == "-" ? "standard output" : printable(result.tracePath)) << "\n";
     if (!result.moviePath.empty()) {
-        summary << "movie: " << result.moviePath << " (" << result.movieFrames << " frames)\n";
+        summary << "movie: " << printable(result.moviePath) << " (" << result.movieFrames
+                << " frames)\n";
     }
     ReportPage report;
     report.title = scriptPath;
     report.tracePath = result.tracePath == "-" ? "standard output" : result.tracePath;
     if (!result.moviePath.empty()) {
-        std::error_code ec;
+        std::error_code absoluteError;
         report.media.push_back({ReportMedia::Kind::Video,
-                                fs::absolute(result.moviePath, ec).string(), "the run's movie"});
+                                fs::absolute(result.moviePath, absoluteError).string(),
+                                "the run's movie"});
     }
     std::vector<std::string> written;
     const bool reported = writeRunReports(options, report, result.record, &written, &error);
     for (const std::string& line : written) {
-        summary << line << "\n";
+        summary << printable(line) << "\n";
     }
     if (!reported) {
-        console.err << "vellumire: " << error << "\n";
+        console.err << "vellumire: " << printable(error) << "\n";
         return 2;
+    }
+    // A run whose trace or movie could not be written still leaves its report and JUnit result.
+    if (result.exitCode == 2) {
+        console.err << "vellumire: " << printable(result.error) << "\n";
     }
     return result.exitCode;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_lock.h"
 #include "player/movie.h"
 #include "player/options.h"
 #include "player/report_page.h"
@@ -22,7 +23,8 @@ std::string storePathOf(const Options& options);
 // DIR/report.html.
 std::string reportPathOf(const Options& options);
 // Why an output file at `path` must not be written: it is the settings file (or a file the
-// store keeps beside it) or, with `checkTrace`, the trace. "" when it may be written.
+// store keeps beside it: its copy, lock, temporary and damaged files) or, with `checkTrace`, the
+// trace. "" when it may be written.
 std::string outputClash(const std::string& path, const Options& options, bool checkTrace = true);
 
 // A file the caller writes after the run, checked with the run's own before anything is
@@ -30,6 +32,7 @@ std::string outputClash(const std::string& path, const Options& options, bool ch
 struct OutputFile {
     std::string what;
     std::string path;
+    bool script = false;  // a shot or dump of the script: it may share its file with another one
 };
 
 // Whether a run starts from a fresh settings file when the options name none (`run` and the
@@ -42,7 +45,9 @@ public:
     RunOutputs(const RunOutputs&) = delete;
     RunOutputs& operator=(const RunOutputs&) = delete;
 
-    // Makes the output folder, deletes a settings file an earlier run left there (with
+    // Makes the output folder and locks it for the life of this object (a second run into it,
+    // from another process, is refused here, saying so), deletes a settings file an earlier run
+    // left there (with
     // StoreStart::Fresh and no settings file named), refuses the trace, the movie, the report,
     // the JUnit result and `later` when one is the settings file (the last ones also when one is
     // the trace), opens the trace and starts the movie. False with a message.
@@ -56,6 +61,7 @@ public:
     const std::string& storePath() const { return storePath_; }
 
 private:
+    engine::FileLock folderLock_;  // the output folder, held for the run's life
     TraceWriter trace_;
     std::unique_ptr<Movie> movie_;
     std::string tracePath_, storePath_;

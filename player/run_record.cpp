@@ -32,13 +32,29 @@ std::string eventText(const Event& e) {
     return std::string(eventText(e, buffer));
 }
 
-RunRecorder::RunRecorder(std::string scriptName) {
+RunRecorder::RunRecorder(std::string scriptName, RecordDetail detail) : detail_(detail) {
     record_.scriptName = std::move(scriptName);
-    rows_.reserve(256);
+    if (detail_ == RecordDetail::Full) {
+        rows_.reserve(256);
+    }
 }
 
 void RunRecorder::reserveSteps(size_t lines) {
-    record_.steps.reserve(lines + 2);
+    if (detail_ == RecordDetail::Full) {
+        record_.steps.reserve(lines + 2);
+    }
+}
+
+bool RunRecorder::keeps(const StepRecord& step) const {
+    switch (detail_) {
+        case RecordDetail::Full:
+            return true;
+        case RecordDetail::Checks:
+            return step.isCheck || step.verdict == Verdict::Failed;
+        case RecordDetail::Counts:
+            break;
+    }
+    return false;
 }
 
 StepRecord& RunRecorder::current() {
@@ -86,6 +102,15 @@ void RunRecorder::event(const Event& e, std::string_view traceLine) {
     }
     lastT_ = e.t;
     const double t = now();
+    if (detail_ != RecordDetail::Full) {
+        if (e.type == "scene") {
+            if (!record_.scenes.empty()) {
+                record_.scenes.back().end = t;
+            }
+            record_.scenes.push_back({std::string(e.text("name")), t, t});
+        }
+        return;
+    }
     StepRecord& step = current();
     step.endT = t;
     ++step.eventCount;
@@ -158,6 +183,21 @@ void RunRecorder::event(const Event& e, std::string_view traceLine) {
 }
 
 void RunRecorder::endStep(Verdict verdict, const std::string& expected, const std::string& found) {
+    if (detail_ != RecordDetail::Full && inStep_) {
+        StepRecord& step = record_.steps.back();
+        step.verdict = verdict;
+        step.endT = std::max(step.endT, now());
+        record_.passed += verdict == Verdict::Passed ? 1 : 0;
+        record_.failed += verdict == Verdict::Failed ? 1 : 0;
+        if (keeps(step)) {
+            step.expected = expected;
+            step.found = found;
+        } else {
+            record_.steps.pop_back();
+        }
+        inStep_ = false;
+        return;
+    }
     StepRecord& step = current();
     step.verdict = verdict;
     step.expected = expected;
@@ -181,8 +221,10 @@ void RunRecorder::skipped(int line, const std::string& text, bool isCheck) {
     step.text = text;
     step.verdict = Verdict::Skipped;
     step.startT = step.endT = now();
-    record_.steps.push_back(std::move(step));
     ++record_.skipped;
+    if (keeps(step)) {
+        record_.steps.push_back(std::move(step));
+    }
 }
 
 void RunRecorder::restart() {

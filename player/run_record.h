@@ -64,13 +64,19 @@ struct RunRecord {
     int passed = 0, failed = 0, skipped = 0;
 };
 
+// How much of a run the record keeps. Full: every line with its events, the scenes and the marks
+// (the report page). Checks: only what a JUnit result holds, the checks and the lines that
+// failed, with their verdicts and times. Counts: no line at all, only the counts. The scenes are
+// kept in every case.
+enum class RecordDetail { Full, Checks, Counts };
+
 // Distinct events kept per step, and timeline marks per run.
 inline constexpr size_t kMaxFoldedPerStep = 200;
 inline constexpr size_t kMaxTimelineMarks = 5000;
 
 class RunRecorder {
 public:
-    explicit RunRecorder(std::string scriptName);
+    explicit RunRecorder(std::string scriptName, RecordDetail detail = RecordDetail::Full);
 
     // Room for the steps of a script of `lines` lines (and the rows before and after them), so
     // that beginning a step allocates nothing for the list of steps.
@@ -96,7 +102,11 @@ private:
     StepRecord& current();
     void mark(TimelineMark::Kind kind, double t, std::string label);
 
+    // Whether the record keeps the line just ended (it is dropped at once otherwise).
+    bool keeps(const StepRecord& step) const;
+
     RunRecord record_;
+    RecordDetail detail_;
     bool inStep_ = false;
     std::chrono::steady_clock::time_point stepStart_;
     // Looks texts up without copying them.

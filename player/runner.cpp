@@ -1,8 +1,11 @@
 #include "player/runner.h"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "player/console.h"
 #include "player/script_run.h"
 
 namespace player {
@@ -17,9 +20,17 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         result.error = error;
         return result;
     };
+    // The shots and dumps of the script are outputs too: no other output may be one of them.
+    std::vector<OutputFile> later = hooks.later;
+    for (const ScriptCommand& c : script.commands) {
+        if (c.kind == CommandKind::Shot || c.kind == CommandKind::Dump) {
+            later.push_back({c.kind == CommandKind::Shot ? "the shot " : "the dump ",
+                             (std::filesystem::path(options.outDir) / c.name).string(), true});
+        }
+    }
     RunOutputs outputs;
     std::string error;
-    if (!outputs.open(options, StoreStart::Fresh, hooks.later, &error)) {
+    if (!outputs.open(options, StoreStart::Fresh, later, &error)) {
         return cannotStart(error);
     }
     ScriptRun run(script, options, hooks, result, outputs.trace());
@@ -46,8 +57,8 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
         stopped = o.verdict == Verdict::Failed && !options.keepGoing;
     }
     if (stopped && result.skipped > 0 && hooks.messages != nullptr) {
-        *hooks.messages << script.fileName << ": stopped at the first failure; " << result.skipped
-                        << " lines not run (--keep-going runs on)\n";
+        *hooks.messages << printable(script.fileName) << ": stopped at the first failure; "
+                        << result.skipped << " lines not run (--keep-going runs on)\n";
     }
     if (hooks.end) {
         hooks.end(run.driver());
@@ -55,6 +66,7 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
     run.finish();
     result.record.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    result.ran = true;
     if (!outputs.trace().close(&error)) {
         return cannotStart(error);
     }

@@ -26,6 +26,10 @@ struct RunHooks {
     // Keeps the whole trace in RunResult::events (the tour's report). Off, a run of any length
     // holds only what its commands need.
     bool keepEvents = false;
+    // Keeps every line with its events in RunResult::record, as the report page needs, even when
+    // the options ask for no report. Off, the record keeps only what the options' outputs need
+    // (the checks for a JUnit result, else nothing but the counts), however long the run.
+    bool fullRecord = false;
     // Called with the driver after every frame; null for none.
     std::function<void(Driver& driver)> frame;
     // Called with the driver once the last command has run (or the run stopped), while the game
@@ -34,6 +38,11 @@ struct RunHooks {
     // Files the caller writes after the run (the tour's contact sheet), checked with the run's
     // own outputs before anything is written.
     std::vector<OutputFile> later;
+    // Called with every event after the trace has it; null for none.
+    std::function<void(const Event& event)> event;
+    // Keeps the record of every line for the report and the JUnit result. A serve session that
+    // asks for neither turns it off, so a session of any length holds no record.
+    bool record = true;
 };
 
 struct RunResult {
@@ -41,6 +50,8 @@ struct RunResult {
     // start, or the trace could not be written (`error` says why).
     int exitCode = 0;
     std::string error;
+    // The script ran to its end (the record is whole), whatever failed after it.
+    bool ran = false;
     int expectsHeld = 0;
     int expectsFailed = 0;
     int skipped = 0;  // lines not run after a failure stopped the script

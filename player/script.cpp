@@ -105,18 +105,32 @@ const CommandSpec* findSpec(const std::string& word) {
     return nullptr;
 }
 
+// A word of the script as a message shows it: whole when short, else its start and its length,
+// so that a line of megabytes does not come back whole in every message about it.
+std::string shown(const std::string& word) {
+    constexpr size_t kShown = 60;
+    if (word.size() <= kShown + 16) {
+        return word;
+    }
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 character
+    }
+    return word.substr(0, cut) + "... (" + std::to_string(word.size()) + " bytes)";
+}
+
 bool parseWhole(const std::string& word, int64_t min, int64_t max, const char* what, int64_t* out,
                 std::string* error) {
     int64_t v = 0;
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, v);
     if (word.empty() || ec == std::errc::invalid_argument || ptr != end) {
-        *error = std::string(what) + " '" + word + "' is not a whole number";
+        *error = std::string(what) + " '" + shown(word) + "' is not a whole number";
         return false;
     }
     if (ec == std::errc::result_out_of_range || v < min || v > max) {
-        *error = std::string(what) + " " + word + " is out of range (" + std::to_string(min) +
-                 " to " + std::to_string(max) + ")";
+        *error = std::string(what) + " " + shown(word) + " is out of range (" +
+                 std::to_string(min) + " to " + std::to_string(max) + ")";
         return false;
     }
     *out = v;
@@ -130,18 +144,48 @@ std::string boundText(double v) {
     return std::string(text, written.ptr);
 }
 
+// Whether a number too far from 1 for a double (as from_chars found it) is too small rather than
+// too large: its first significant digit stands before the decimal point (a positive order) or
+// after it.
+bool underflows(const std::string& word) {
+    const size_t e = word.find_first_of("eE");
+    const std::string mantissa = word.substr(0, e);
+    long long order = 0;
+    if (e != std::string::npos) {
+        const char* from = word.data() + e + 1;
+        from += *from == '+' ? 1 : 0;
+        const auto [ptr, ec] = std::from_chars(from, word.data() + word.size(), order);
+        if (ec == std::errc::result_out_of_range) {
+            return word[e + 1] == '-';
+        }
+    }
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string::npos) {
+        return true;  // all zeros
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    order += first < point ? static_cast<long long>(point - first)
+                           : -static_cast<long long>(first - point - 1);
+    return order <= 0;
+}
+
 bool parseReal(const std::string& word, double min, double max, const char* what, double* out,
                std::string* error) {
     double v = 0;
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, v);
     if (word.empty() || ec == std::errc::invalid_argument || ptr != end || !std::isfinite(v)) {
-        *error = std::string(what) + " '" + word + "' is not a number";
+        *error = std::string(what) + " '" + shown(word) + "' is not a number";
         return false;
     }
-    if (ec == std::errc::result_out_of_range || v < min || v > max) {
-        *error = std::string(what) + " " + word + " is out of range (" + boundText(min) + " to " +
-                 boundText(max) + ")";
+    if (ec == std::errc::result_out_of_range && underflows(word)) {
+        v = 0;  // nearer 0 than any number but 0: read as 0, as a number just above it rounds to
+    } else if (ec == std::errc::result_out_of_range) {
+        v = max + 1;  // too large for any number
+    }
+    if (v < min || v > max) {
+        *error = std::string(what) + " " + shown(word) + " is out of range (" + boundText(min) +
+                 " to " + boundText(max) + ")";
         return false;
     }
     *out = v;
@@ -153,7 +197,7 @@ bool parseBool(const std::string& word, bool* out, std::string* error) {
         *out = word == "true";
         return true;
     }
-    *error = "'" + word + "' is neither true nor false";
+    *error = "'" + shown(word) + "' is neither true nor false";
     return false;
 }
 
@@ -187,7 +231,7 @@ bool parseStoreValue(const std::string& word, StoreValue* out, std::string* erro
     int64_t v = 0;
     if (!parseWhole(word, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
                     "value", &v, error)) {
-        *error = "value '" + word + "' is neither a whole number nor true / false";
+        *error = "value '" + shown(word) + "' is neither a whole number nor true / false";
         return false;
     }
     out->intValue = static_cast<int>(v);
@@ -230,8 +274,8 @@ bool parseTimeout(const std::string& word, double* out, std::string* error) {
         return false;
     }
     if (*out <= 0) {
-        *error =
-            "timeout " + word + " is out of range (above 0 to " + boundText(kMaxWaitSeconds) + ")";
+        *error = "timeout " + shown(word) + " is out of range (above 0 to " +
+                 boundText(kMaxWaitSeconds) + ")";
         return false;
     }
     return true;
@@ -255,7 +299,7 @@ bool parseWaitFor(const std::vector<std::string>& a, ScriptCommand* c, std::stri
         double ignored = 0;
         std::string notNumber;
         if (!parseReal(a[i], -1e300, 1e300, "", &ignored, &notNumber)) {
-            *error = "expected 'visible', 'gone' or a timeout, not '" + a[i] + "'";
+            *error = "expected 'visible', 'gone' or a timeout, not '" + shown(a[i]) + "'";
             return false;
         }
         if (!parseTimeout(a[i++], &c->timeout, error)) {
@@ -263,7 +307,7 @@ bool parseWaitFor(const std::vector<std::string>& a, ScriptCommand* c, std::stri
         }
     }
     if (i < a.size()) {
-        *error = "expected 'visible', 'gone' or a timeout, not '" + a[i] + "'";
+        *error = "expected 'visible', 'gone' or a timeout, not '" + shown(a[i]) + "'";
         return false;
     }
     return true;
@@ -295,7 +339,7 @@ bool parseBox(const std::string& word, double box[4], std::string* error) {
     std::string ignored;
     splitWords(spaced, &parts, &ignored);
     if (parts.size() != 4) {
-        *error = "a box is four numbers, \"MIN_X MIN_Y MAX_X MAX_Y\", not '" + word + "'";
+        *error = "a box is four numbers, \"MIN_X MIN_Y MAX_X MAX_Y\", not '" + shown(word) + "'";
         return false;
     }
     for (size_t i = 0; i < 4; ++i) {
@@ -369,7 +413,7 @@ bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::strin
         property = a[1] == p.name ? &p : property;
     }
     if (property == nullptr) {
-        *error = "no property '" + a[1] + "'" + suggestionText(a[1], expectProperties());
+        *error = "no property '" + shown(a[1]) + "'" + suggestionText(a[1], expectProperties());
         return false;
     }
     c->property = property->name;
@@ -378,7 +422,7 @@ bool parseExpect(const std::vector<std::string>& a, ScriptCommand* c, std::strin
         op = a[2] == o.word ? &o : op;
     }
     if (op == nullptr) {
-        *error = "no compare operator '" + a[2] + "' (==, !=, <, <=, >, >=, ~, ~=)";
+        *error = "no compare operator '" + shown(a[2]) + "' (==, !=, <, <=, >, >=, ~, ~=)";
         return false;
     }
     c->op = op->op;
@@ -460,7 +504,8 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
         case CommandKind::Goto:
             c->name = a[0];
             if (!knownScreenClass(a[0])) {
-                *error = "no screen class '" + a[0] + "'" + suggestionText(a[0], screenClasses());
+                *error =
+                    "no screen class '" + shown(a[0]) + "'" + suggestionText(a[0], screenClasses());
                 return false;
             }
             return true;
@@ -502,7 +547,8 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             c->timeout = kDefaultWaitTimeout;
             c->name = a[0];
             if (!knownScreenClass(a[0])) {
-                *error = "no screen class '" + a[0] + "'" + suggestionText(a[0], screenClasses());
+                *error =
+                    "no screen class '" + shown(a[0]) + "'" + suggestionText(a[0], screenClasses());
                 return false;
             }
             return a.size() < 2 || parseTimeout(a[1], &c->timeout, error);
@@ -542,7 +588,7 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
         case CommandKind::ExpectVolume:
             c->name = a[0];
             if (a[0] != "music" && a[0] != "effects") {
-                *error = "the channel is 'music' or 'effects', not '" + a[0] + "'";
+                *error = "the channel is 'music' or 'effects', not '" + shown(a[0]) + "'";
                 return false;
             }
             return parseReal(a[1], 0, 1, "volume", &c->number, error);
@@ -592,7 +638,7 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
             c->name = a[0];
             std::string why;
             if (!isSafeOutputName(a[0], c->kind == CommandKind::Shot ? ".png" : ".json", &why)) {
-                *error = "bad file name '" + a[0] + "': " + why;
+                *error = "bad file name '" + shown(a[0]) + "': " + why;
                 return false;
             }
             return true;
@@ -823,7 +869,8 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
             for (const CommandSpec& c : kCommands) {
                 known.emplace_back(c.word);
             }
-            fail("unknown command '" + words[0] + "'" + suggestionText(words[0], known, {}, 0) +
+            fail("unknown command '" + shown(words[0]) + "'" +
+                 suggestionText(words[0], known, {}, 0) +
                  " (`vellumire run --help` lists every command)");
             continue;
         }

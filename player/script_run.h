@@ -51,9 +51,14 @@ public:
           options_(options),
           keepEvents_(hooks.keepEvents),
           frameHook_(hooks.frame),
+          eventHook_(hooks.event),
+          keepRecord_(hooks.record),
           result_(result),
           trace_(trace),
-          recorder_(script.fileName),
+          recorder_(script.fileName, options.report || hooks.fullRecord || hooks.keepEvents
+                                         ? RecordDetail::Full
+                                     : !options.junitPath.empty() ? RecordDetail::Checks
+                                                                  : RecordDetail::Counts),
           watch_(script) {
         recorder_.reserveSteps(script.commands.size());
         driverOptions_.storePath = result.storePath;
@@ -73,6 +78,8 @@ public:
     // Writes the verdict into the trace and the counts; tells failures on `messages`.
     void conclude(const ScriptCommand& c, const Outcome& o, std::ostream* messages);
     RunRecorder& recorder() { return recorder_; }
+    // What the checks look back at (a serve session adds the texts and sounds it is asked about).
+    Watch& watch() { return watch_; }
     Driver& driver() { return *driver_; }
     // Ends the run: the end event, the record and the events kept.
     void finish();
@@ -93,7 +100,12 @@ private:
         // One line for both: the recorder folds the line the trace got.
         const std::string_view line = trace_.write(e);
         watch_.see(e);
-        recorder_.event(e, line);
+        if (keepRecord_) {
+            recorder_.event(e, line);
+        }
+        if (eventHook_) {
+            eventHook_(e);
+        }
     }
     void stopDriver();
     Outcome tapNode(const ScriptCommand& c);
@@ -139,6 +151,8 @@ private:
     const Options& options_;
     bool keepEvents_;
     std::function<void(Driver&)> frameHook_;
+    std::function<void(const Event&)> eventHook_;
+    bool keepRecord_;
     RunResult& result_;
     TraceWriter& trace_;
     ShotWriter shots_;

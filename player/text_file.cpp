@@ -1,17 +1,24 @@
 #include "player/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 namespace player {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -178,6 +185,116 @@ bool writeTextFile(const std::string& path, const std::string& bytes, const std:
         *error = "cannot write " + what + path + ": " + reason;
     }
     return false;
+}
+
+bool isInsideFolder(const std::string& path, const std::string& dir) {
+    std::error_code ec;
+    const fs::path parent = fs::weakly_canonical(fs::absolute(path, ec).parent_path(), ec);
+    const fs::path folder = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    if (ec) {
+        return false;
+    }
+    const fs::path rel = parent.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+void removeDeadTemporaries(const std::string& dir, const std::string& name) {
+    removeDeadFiles(dir, name + ".tmp.");
+}
+
+void removeDeadFiles(const std::string& dir, const std::string& prefix) {
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view file(entry->d_name);
+        if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        // "PID" or "PID.N": the process that wrote it, and its count.
+        const std::string_view rest = file.substr(prefix.size());
+        const size_t dot = std::min(rest.find('.'), rest.size());
+        long long pid = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dot, pid);
+        if (ec != std::errc() || end != rest.data() + dot || pid <= 0 ||
+            (dot < rest.size() &&
+             (dot + 1 == rest.size() ||
+              rest.find_first_not_of("0123456789", dot + 1) != std::string_view::npos))) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            dead.emplace_back(file);
+        }
+    }
+    const int fd = ::dirfd(folder);
+    for (const std::string& file : dead) {
+        struct stat st {};
+        if (::fstatat(fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            ::unlinkat(fd, file.c_str(), 0);
+        }
+    }
+    ::closedir(folder);
+}
+
+bool writeNamedFile(const std::string& path, const std::string& bytes, const std::string& what,
+                    std::string* error) {
+    const auto fail = [&](const std::string& reason) {
+        if (error != nullptr) {
+            *error = "cannot write " + what + path + ": " + reason;
+        }
+        return false;
+    };
+    struct stat st {};
+    std::string target = path;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) {
+                return fail(std::strerror(errno));
+            }
+            const bool written = writeAll(fd, bytes);
+            const int writeErrno = errno;
+            if (::close(fd) != 0 && written) {
+                return fail(std::strerror(errno));
+            }
+            return written ? true : fail(std::strerror(writeErrno));
+        }
+        if (S_ISDIR(st.st_mode)) {
+            return fail("it is a folder");
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return fail("not a regular file, a FIFO or a character device");
+        }
+        // Through any links to the file they lead to: that file is replaced, the links stay.
+        char real[PATH_MAX];
+        if (::realpath(path.c_str(), real) == nullptr) {
+            return fail(std::strerror(errno));
+        }
+        target = real;
+    } else if (errno == ENOENT && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link to a file not made yet: the file is made where the link leads.
+        std::error_code ec;
+        fs::path at = path;
+        for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
+            const fs::path to = fs::read_symlink(at, ec);
+            if (ec) {
+                return fail(ec.message());
+            }
+            at = to.is_absolute() ? to : at.parent_path() / to;
+        }
+        target = at.string();
+    } else if (errno != ENOENT) {
+        return fail(std::strerror(errno));
+    }
+    const size_t slash = target.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    removeDeadTemporaries(dir, base);
+    std::string reason;
+    return writeInside(dir, base, bytes, &reason) ? true : fail(reason);
 }
 
 int openStreamInside(const std::string& dir, const std::string& name, const std::string& what,

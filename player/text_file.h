@@ -23,6 +23,24 @@ namespace player {
 [[nodiscard]] bool writeTextFile(const std::string& path, const std::string& bytes,
                                  const std::string& what, std::string* error);
 
+// Writes `bytes` as the whole of the file the user named at `path` (--junit, --record), where it
+// points: a regular file, or none yet, in one step as writeTextFile does, but through a link at
+// `path` to the file it leads to (the link stays); a FIFO or a character device is written
+// straight into (a FIFO waits for its reader). A folder or any other kind of file is refused.
+// Temporary files of the same name that a killed process left are removed first.
+[[nodiscard]] bool writeNamedFile(const std::string& path, const std::string& bytes,
+                                  const std::string& what, std::string* error);
+
+// Whether the file `path` is inside the folder `dir` (or a folder in it), its links on the way
+// followed but not one at the file itself.
+[[nodiscard]] bool isInsideFolder(const std::string& path, const std::string& dir);
+
+// Removes the regular files inside `dir` named `prefix` + "PID" or `prefix` + "PID.N" that a
+// process no longer running left there; those of a running process stay.
+void removeDeadFiles(const std::string& dir, const std::string& prefix);
+// The same for the temporary files of writeFileInside for `name` ("NAME.tmp.PID.N").
+void removeDeadTemporaries(const std::string& dir, const std::string& name);
+
 // Opens the file `name` inside `dir` for a stream of writes, as a new file in place of an earlier
 // one (emptied when it appears in between), with the same rules for links as writeFileInside (a
 // link at the file is refused, a symbolic one or a hard one); a FIFO or other special file is

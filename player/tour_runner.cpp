@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "engine/file_lock.h"
+#include "player/console.h"
 #include "player/report_page.h"
 #include "player/runner.h"
 #include "player/script.h"
@@ -42,14 +45,16 @@ std::string joined(const std::vector<std::string>& names) {
 void printSummary(std::ostream& os, const RunResult& r, const Options& options,
                   const std::string& sheet, const std::string& report) {
     const std::vector<std::string> scenes = distinct(r.scenes);
-    os << "Demo tour: " << scenes.size() << " screens visited (" << joined(scenes) << ")\n"
+    os << "Demo tour: " << scenes.size() << " screens visited (" << printable(joined(scenes))
+       << ")\n"
        << "  shots: " << r.shots.size() << ", expects: " << r.expectsHeld << " held, "
        << r.expectsFailed << " failed\n"
-       << "  output folder: " << options.outDir << "\n"
-       << "  trace:         " << (r.tracePath == "-" ? "standard output" : r.tracePath) << "\n"
-       << "  contact sheet: " << sheet << "\n"
-       << (r.moviePath.empty() ? "" : "  movie:         " + r.moviePath + "\n")
-       << "  report:        " << report << "\n";
+       << "  output folder: " << printable(options.outDir) << "\n"
+       << "  trace:         " << (r.tracePath == "-" ? "standard output" : printable(r.tracePath))
+       << "\n"
+       << "  contact sheet: " << printable(sheet) << "\n"
+       << (r.moviePath.empty() ? "" : "  movie:         " + printable(r.moviePath) + "\n")
+       << "  report:        " << printable(report) << "\n";
 }
 
 }  // namespace
@@ -69,6 +74,16 @@ int runDemoTour(const Options& options, const Console& console) {
     }
     const std::string sheet = (fs::path(options.outDir) / "tour.png").string();
     const std::string report = reportPathOf(options);
+    // The output folder stays locked until the contact sheet and the report are written too.
+    engine::FileLock folder;
+    std::error_code made;
+    fs::create_directories(options.outDir, made);
+    std::string locked;
+    if (!made && !folder.acquireFolder(options.outDir, &locked)) {
+        console.err << "vellumire: the output folder " << printable(options.outDir)
+                    << " is in use by another run (" << printable(locked) << ")\n";
+        return 2;
+    }
 
     const bool traceOnStdout = tracePathOf(options) == "-";
     std::ostream& summary = traceOnStdout ? console.err : console.out;

@@ -226,6 +226,7 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
     close(&ignored);
     path_ = path;
     failed_ = false;
+    failedErrno_ = 0;
     if (path == "-") {
         file_ = stdout;
         ownsFile_ = false;
@@ -304,6 +305,7 @@ void TraceWriter::write(const TraceEvent& event) {
 void TraceWriter::writePending() {
     if (!pending_.empty() &&
         std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
+        failedErrno_ = failed_ ? failedErrno_ : errno;
         failed_ = true;
     }
     pending_.clear();
@@ -315,6 +317,7 @@ void TraceWriter::flush() {
     }
     writePending();
     if (std::fflush(file_) != 0) {
+        failedErrno_ = failed_ ? failedErrno_ : errno;
         failed_ = true;
     }
 }
@@ -325,9 +328,11 @@ bool TraceWriter::close(std::string* error) {
     }
     writePending();
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
+        failedErrno_ = failed_ ? failedErrno_ : errno;
         failed_ = true;
     }
     if (ownsFile_ && std::fclose(file_) != 0) {
+        failedErrno_ = failed_ ? failedErrno_ : errno;
         failed_ = true;
     }
     file_ = nullptr;
@@ -335,6 +340,11 @@ bool TraceWriter::close(std::string* error) {
     if (failed_) {
         *error = "writing the trace " + (path_ == "-" ? std::string("to standard output") : path_) +
                  " failed";
+        if (failedErrno_ == EPIPE) {
+            *error += ": its reader has gone (a closed pipe)";
+        } else if (failedErrno_ != 0) {
+            *error += std::string(": ") + std::strerror(failedErrno_);
+        }
     }
     return !failed_;
 }

@@ -71,6 +71,7 @@ private:
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool failed_ = false;
+    int failedErrno_ = 0;  // why the first write that failed did
     std::string path_;
     std::string pending_;  // lines not yet handed to the file
     std::string head_;     // {"t":..,"frame":.., of the frame last written

@@ -24,15 +24,8 @@ trap 'rm -rf "$work"' EXIT
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 cross_root=/usr/aarch64-linux-gnu
 
-configure_args=()
-if [ "${CI:-}" = "true" ]; then
-  configure_args+=(-DVELLUMIRE_DEBUG_INFO=lines)
-fi
-generator_args() {
-  if [ ! -f "build/$1/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-    echo "-G Ninja"
-  fi
-}
+# shellcheck source=scripts/build_settings.sh
+source scripts/build_settings.sh
 # build PRESET TARGET...: configures and builds the targets of one preset, with its time.
 build() {
   local preset=$1 start=$SECONDS

@@ -11,10 +11,11 @@ packages=(
   chromium ffmpeg
   clang-format
   python3
+  python3-pytest python3-venv python3-pip python3-setuptools
   clang-14 libc++-14-dev libc++abi-14-dev
   libclang-rt-14-dev
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user googletest
-  emscripten node-acorn nodejs npm
+  emscripten node-acorn
 )
 
 missing=()
@@ -23,6 +24,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# Node and npm by their commands: a machine may have them from a Node package of its own (one
+# that holds npm and conflicts with Debian's npm), which serves as well as Debian's.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -10,9 +10,10 @@
 # suites, wasm32 under Node). Ends with one pass/fail line per build.
 #
 # The browser page is built first (the wasm32 preset, Debian's emscripten) with its test's Node
-# packages (npm ci, pinned by tests/web/package-lock.json). The whole suite runs in the sanitizer build. The tests that play the whole program with a
-# real browser (labelled "browser") run there and not in the default build; the Clang build
-# leaves out those and the long runs ("long"), which the GCC builds run.
+# packages (npm ci, pinned by tests/web/package-lock.json). The whole suite runs in the sanitizer
+# build. The tests that play the whole program with a real browser (labelled "browser") run
+# there and not in the default build; the Clang build leaves out those and the long runs
+# ("long"), which the GCC builds run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,19 +24,8 @@ jobs=$(nproc)
 # once than there are processors keeps them busy. Not the fuzz targets, which run for a fixed time.
 test_jobs=$((jobs + 1))
 status=0
-# CI builds keep line tables only (symbolised stack traces) where a preset writes debug
-# information: nobody debugs there, and the full information is a third of the compile time.
-configure_args=()
-if [ "${CI:-}" = "true" ]; then
-  configure_args+=(-DVELLUMIRE_DEBUG_INFO=lines)
-fi
-# A new build folder is made with Ninja when it is there (it schedules the whole build at once,
-# where make builds target after target); an existing one keeps the generator it was made with.
-generator_args() {
-  if [ ! -f "build/$1/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-    echo "-G Ninja"
-  fi
-}
+# shellcheck source=scripts/build_settings.sh
+source scripts/build_settings.sh
 summary=()
 
 # suite NAME PRESET "BUILD ARGS" "CTEST ARGS" [TEST JOBS]: builds and tests one preset, adds its
@@ -99,7 +89,7 @@ suite asan asan "" ""
 suite "tsan (threaded suites)" tsan "--target app_tests jni_tests soak_tests" "-L threads|long"
 suite "clang (no browser, no long runs)" clang "" "-LE browser|long"
 suite clang-libcxx clang-libcxx "" ""
-suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest" "-L fuzz" "$jobs"
+suite "fuzz (8 s a target)" fuzz "--target fuzz_script fuzz_settings fuzz_particles fuzz_manifest fuzz_run" "-L fuzz" "$jobs"
 
 echo "=== summary"
 for line in "${summary[@]}"; do

@@ -2,6 +2,7 @@
 // happen with their fields in key order. A headless run loads no window library.
 #include "player/driver.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,6 +49,45 @@ TEST(Driver, KeepsNoHistoryUnlessAskedAndTellsEveryEvent) {
     EXPECT_EQ(driver.eventCount(), told);
     EXPECT_FALSE(driver.host().calls().empty());
     EXPECT_FALSE(driver.logTexts().empty());
+}
+
+size_t mappingCount() {
+    std::ifstream maps("/proc/self/maps");
+    size_t n = 0;
+    for (std::string line; std::getline(maps, line);) {
+        ++n;
+    }
+    return n;
+}
+
+// Thousands of callbacks from other threads with no frame between them: only a bounded number of
+// threads (each one's stack a mapping of the process) is ever kept, and none of the callbacks is
+// lost: the next frames do the work of every one.
+TEST(Driver, CallbackThreadsWithoutAFrameBetweenThemAreBounded) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer maps memory of its own for every thread it has seen";
+#endif
+    Driver driver;
+    std::string error;
+    ASSERT_TRUE(driver.start({}, &error)) << error;
+    size_t rewarded = 0;
+    driver.setEventListener([&](const Event& e) {
+        rewarded +=
+            e.type == "log" && e.text("text").find("callRewardedVideo") != std::string::npos;
+    });
+    driver.frames(1);
+    constexpr size_t kCallbacks = 3000;
+    const size_t before = mappingCount();
+    size_t most = before;
+    for (size_t i = 0; i < kCallbacks; ++i) {
+        driver.reward(true);
+        if (i % 100 == 99) {
+            most = std::max(most, mappingCount());
+        }
+    }
+    EXPECT_LT(most - before, 4 * Driver::kMaxHostThreads) << "of " << kCallbacks << " threads";
+    driver.frames(2);
+    EXPECT_EQ(rewarded, kCallbacks);
 }
 
 TEST(HeadlessRun, MapsNoWindowLibrary) {

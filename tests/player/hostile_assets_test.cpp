@@ -310,6 +310,26 @@ const Row kRows[] = {
          ASSERT_EQ(::mkfifo(at(s, n).c_str(), 0600), 0) << n;
      },
      "cannot read real art %s (not a regular file); using the placeholder"},
+    {"every_particle_definition_200_MB", AssetKind::Particle,
+     [](const Spoiler& s, const std::string& n) {
+         // Sparse: refused from its size, so the disk and the reader spend nothing on it.
+         fs::resize_file(at(s, n), size_t{200} << 20);
+     },
+     "cannot read real art %s (larger than 4194304 bytes); using the placeholder"},
+    {"every_particle_definition_nested_80000_deep", AssetKind::Particle,
+     [](const Spoiler& s, const std::string& n) {
+         std::string text = player_test::readFile(at(s, n));
+         std::string deep = "<dict>\n  <key>colors</key>";
+         for (int i = 0; i < 80000; ++i) {
+             deep += "<array>";
+         }
+         for (int i = 0; i < 80000; ++i) {
+             deep += "</array>";
+         }
+         text.replace(text.find("<dict>"), 6, deep);
+         replaceWith(s, n, text);
+     },
+     ""},
     {"every_particle_definition_a_link_out_of_the_folder", AssetKind::Particle,
      [](const Spoiler& s, const std::string& n) {
          fs::rename(at(s, n), s.outside / fs::path(n).filename());
@@ -479,6 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
                             : casesOf(Over::Tour, {"intact_art", "every_image_garbage",
                                                    "every_particle_definition_unreadable",
                                                    "every_particle_definition_a_FIFO",
+                                                   "every_particle_definition_200_MB",
+                                                   "every_particle_definition_nested_80000_deep",
                                                    "the_fonts_folder_a_link_out_of_the_folder"})),
     caseName);
 

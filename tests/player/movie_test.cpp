@@ -58,6 +58,17 @@ std::string quoted(const std::string& s) {
 }
 
 // What the container says of a movie's video stream.
+// Whether a working file of the movie `name` (".NAME.part" and after it the run's own part) is
+// in `dir`.
+bool workingFileIn(const fs::path& dir, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().rfind("." + name + ".part", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct Probe {
     std::string codec, pixelFormat, rate;
     int width = 0, height = 0;
@@ -208,7 +219,7 @@ TEST_F(MovieTest, FramesSizeAndLengthFollowTheGameClockAndTheFrameRate) {
         EXPECT_NEAR(p.duration, static_cast<double>(expectedFrames) / c.fps, 0.002);
         EXPECT_LT(std::fabs(p.duration - game), 1.0 / c.fps);
         // Nothing of the encoder's work is left beside the movie.
-        EXPECT_FALSE(fs::exists(dir_ / ("." + std::string(c.file) + ".part")));
+        EXPECT_FALSE(workingFileIn(dir_.path(), c.file));
     }
 }
 
@@ -323,8 +334,13 @@ TEST_F(MovieTest, ALinkAtTheMovieOrAtItsWorkingFileIsReplacedNotWrittenThrough) 
     EXPECT_EQ(player_test::readFile(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(options.moviePath));
     EXPECT_EQ(probe(options.moviePath).frames, kShortScriptFrames / 2);
-    EXPECT_FALSE(fs::exists(dir_ / "out/.m.mp4.part"));
-    EXPECT_FALSE(fs::is_symlink(dir_ / "out/.m.mp4.part"));
+    // The run's working file has a name of its own: a link at another name is left as it is,
+    // never written through, and no working file stays.
+    EXPECT_TRUE(fs::is_symlink(dir_ / "out/.m.mp4.part"));
+    for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".m.mp4.part.", 0), std::string::npos)
+            << entry.path();
+    }
 }
 
 TEST_F(MovieTest, AMissingEncoderIsAClearErrorAndLeavesNothing) {
@@ -336,7 +352,7 @@ TEST_F(MovieTest, AMissingEncoderIsAClearErrorAndLeavesNothing) {
     EXPECT_NE(r.error.find("cannot start the movie encoder"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("install ffmpeg"), std::string::npos) << r.error;
     EXPECT_FALSE(fs::exists(options.moviePath));
-    EXPECT_FALSE(fs::exists(dir_ / ".m.mp4.part"));
+    EXPECT_FALSE(workingFileIn(dir_.path(), "m.mp4"));
 }
 
 TEST_F(MovieTest, AnEncoderThatFailsMidwayLeavesNoPartialFileAndTheOldMovieStands) {
@@ -360,7 +376,7 @@ TEST_F(MovieTest, AnEncoderThatFailsMidwayLeavesNoPartialFileAndTheOldMovieStand
               std::string::npos)
         << r.error;
     EXPECT_NE(r.error.find("fake encoder: out of luck"), std::string::npos) << r.error;
-    EXPECT_FALSE(fs::exists(dir_ / ".m.mp4.part"));
+    EXPECT_FALSE(workingFileIn(dir_.path(), "m.mp4"));
     EXPECT_EQ(player_test::readFile(options.moviePath), "the movie of an earlier run");
     // The trace was still written whole.
     EXPECT_NEAR(gameSeconds(r.tracePath), kShortScriptFrames / 60.0, 1e-6);
@@ -405,7 +421,7 @@ TEST_F(MovieTest, AFileSizeLimitIsAClearErrorWithExitTwoAndNoCutMovie) {
         << c.output;
     EXPECT_NE(c.output.find("File too large"), std::string::npos) << c.output;
     EXPECT_FALSE(fs::exists(movie));
-    EXPECT_FALSE(fs::exists(dir_ / "out/.m.mp4.part"));
+    EXPECT_FALSE(workingFileIn(dir_.path() / "out", "m.mp4"));
 }
 
 TEST_F(MovieTest, ThePlayWindowsFramesMakeAMovieToo) {
@@ -448,7 +464,9 @@ TEST(MovieCommandLine, OptionsAreCheckedWhereTheyAreGiven) {
         {{"run", "s.txt", "--movie-fps", "61"}, "--movie-fps: Value 61 not in range 1 to 60"},
         {{"run", "s.txt", "--movie-fps", "29.97"}, "--movie-fps: Value 29.97 not in range 1 to 60"},
         {{"run", "s.txt", "--movie-scale", "9"}, "--movie-scale: Value 9 not in range 0.05"},
-        {{"--movie", "m.mp4"}, "--movie is only for 'vellumire run' and 'vellumire play'"},
+        {{"--movie", "m.mp4"},
+         "--movie is only for 'vellumire run', 'vellumire play' and 'vellumire serve'"},
+        {{"serve", "--movie", "m.webm"}, ""},
         {{"run", "s.txt", "--no-movie"}, "--no-movie is only for the demo tour"},
     };
     for (const Case& c : cases) {

@@ -190,5 +190,111 @@ TEST(ReportPage, EventsSaidOnEveryFrameAreListedOnceAndLeftOutOfTheRows) {
     EXPECT_NE(html.find("began", rows), std::string::npos);
 }
 
+// Whether `text` is well-formed UTF-8 of characters XML 1.0 allows (#x9, #xA, #xD,
+// #x20-#xD7FF, #xE000-#xFFFD, #x10000-#x10FFFF); the offset of the first that is not, or npos.
+size_t firstNonXmlCharacter(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = s[i];
+        const size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (len == 0 || i + len > text.size()) {
+            return i;
+        }
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                return i;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                             (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!allowed) {
+            return i;
+        }
+        i += len;
+    }
+    return std::string::npos;
+}
+
+TEST(Junit, EveryCharacterXmlCannotHoldIsKeptOut) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"U+FFFF", "\xEF\xBF\xBF"},
+        {"U+FFFE", "\xEF\xBF\xBE"},
+        {"both, twice", "a\xEF\xBF\xBE\xEF\xBF\xBF b \xEF\xBF\xBF\xEF\xBF\xBE"},
+        {"control bytes", std::string("\x01\x08\x0B\x0C\x1B[31m\x7F", 9)},
+        {"a surrogate", "\xED\xA0\x80"},
+        {"a cut sequence", "\xEF\xBF"},
+        {"an overlong form", "\xC0\xBC"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+    };
+    for (const auto& [what, bad] : cases) {
+        RunRecorder r("script " + bad + ".txt");
+        r.beginStep(1, "expect-log \"" + bad + "\"", true);
+        r.endStep(Verdict::Failed, "log line \"" + bad + "\"", "last log line \"" + bad + "\"");
+        r.beginStep(2, "expect-scene " + bad, true);
+        r.endStep(Verdict::Passed, "scene " + bad, "scene " + bad);
+        const std::string xml = junitXml(r.finish());
+        const size_t at = firstNonXmlCharacter(xml);
+        EXPECT_EQ(at, std::string::npos) << what << ": at " << at << " of\n" << xml;
+        EXPECT_NE(xml.find("tests=\"2\" failures=\"1\""), std::string::npos) << what;
+    }
+    // Characters XML does allow are kept as they are, up to the last ones before each gap.
+    const std::string kept =
+        "\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF";
+    RunRecorder r("kept.txt");
+    r.beginStep(1, "expect-scene " + kept, true);
+    r.endStep(Verdict::Failed, "scene " + kept, "scene x");
+    const std::string xml = junitXml(r.finish());
+    EXPECT_NE(xml.find("expect-scene " + kept), std::string::npos) << xml;
+    EXPECT_EQ(firstNonXmlCharacter(xml), std::string::npos);
+}
+
+// A run recorded for a JUnit result only (or for nothing but its counts) keeps no line the
+// result does not hold, and gives the same JUnit result as the full record does.
+TEST(Junit, ARecordOfTheChecksAloneGivesTheSameResult) {
+    const auto record = [](RecordDetail detail) {
+        RunRecorder r("lines.txt", detail);
+        for (int i = 1; i <= 3000; ++i) {
+            const bool check = i % 3 == 0;
+            r.beginStep(i, (check ? "expect-scene s" : "tap 1 2") + std::to_string(i), check);
+            for (uint64_t f = 0; f < 4; ++f) {
+                feed(r, static_cast<double>(i) + static_cast<double>(f) / 60,
+                     static_cast<uint64_t>(i) * 4 + f, "log", "text", "line " + std::to_string(i));
+            }
+            const Verdict v = i % 7 == 0 ? Verdict::Failed
+                              : check    ? Verdict::Passed
+                                         : Verdict::None;
+            r.endStep(v, v == Verdict::Failed ? "x" : "", v == Verdict::Failed ? "y" : "");
+        }
+        r.skipped(3001, "expect-key k 1", true);
+        r.skipped(3002, "tap 3 4", false);
+        // Wall-clock times differ between two recordings; the rest must not.
+        RunRecord done = r.finish();
+        done.wallSeconds = 0;
+        for (StepRecord& step : done.steps) {
+            step.wallSeconds = 0;
+        }
+        return done;
+    };
+    const RunRecord full = record(RecordDetail::Full);
+    const RunRecord checks = record(RecordDetail::Checks);
+    const RunRecord counts = record(RecordDetail::Counts);
+    EXPECT_EQ(junitXml(checks), junitXml(full));
+    // The checks, the failed taps and the skipped check; no event of any.
+    EXPECT_EQ(checks.steps.size(), 1000u + 286u + 1u);
+    for (const StepRecord& step : checks.steps) {
+        EXPECT_TRUE(step.isCheck || step.verdict == Verdict::Failed) << step.text;
+        EXPECT_TRUE(step.events.empty()) << step.text;
+    }
+    EXPECT_TRUE(counts.steps.empty());
+    for (const RunRecord* r : {&checks, &counts}) {
+        EXPECT_EQ(r->passed, full.passed);
+        EXPECT_EQ(r->failed, full.failed);
+        EXPECT_EQ(r->skipped, full.skipped);
+        EXPECT_DOUBLE_EQ(r->totalTime, full.totalTime);
+    }
+}
+
 }  // namespace
 }  // namespace player

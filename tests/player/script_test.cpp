@@ -72,6 +72,11 @@ const GoodCase kGood[] = {
     {.line = "goto HelloWorld", .kind = CommandKind::Goto, .name = "HelloWorld"},
     {.line = "wait 10", .kind = CommandKind::Wait, .number = 10},
     {.line = "wait 0.25", .kind = CommandKind::Wait, .number = 0.25},
+    // Numbers nearer 0 than the smallest double read as 0, as those just above it round to it.
+    {.line = "wait 4.9e-324", .kind = CommandKind::Wait, .number = 4.9e-324},
+    {.line = "wait 0.1e-400", .kind = CommandKind::Wait, .number = 0},
+    {.line = "wait 1e-99999999999999999999999", .kind = CommandKind::Wait, .number = 0},
+    {.line = "wait 0.000000001e-330", .kind = CommandKind::Wait, .number = 0},
     {.line = "frames 0", .kind = CommandKind::Frames},
     {.line = "frames 3", .kind = CommandKind::Frames, .count = 3},
     {.line = "down 100 200", .kind = CommandKind::Down, .from = {100, 200}},
@@ -163,6 +168,8 @@ const BadCase kBad[] = {
     {"wait nan", 1, "not a number"},
     {"wait inf", 1, "not a number"},
     {"wait 3601", 1, "out of range (0 to 3600)"},
+    {"wait 1e400", 1, "out of range (0 to 3600)"},
+    {"wait -1e400", 1, "out of range (0 to 3600)"},
     {"wait 1s", 1, "not a number"},
     {"tap 1e7 0", 1, "out of range (-1000000 to 1000000)"},
     {"tap 0x10 0", 1, "not a number"},
@@ -348,6 +355,26 @@ TEST(ScriptParse, BadLinesNameFileAndLine) {
         const std::string prefix = "bad.txt:" + std::to_string(b.line) + ": ";
         EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0];
         EXPECT_NE(r.errors[0].find(b.fragment), std::string::npos) << r.errors[0];
+    }
+}
+
+// A word of megabytes comes back in a message as its start and its length, never whole.
+TEST(ScriptParse, AHugeWordIsCutInTheMessageAboutIt) {
+    const std::string huge(size_t{50} << 20, 'x');
+    const std::string accented = std::string(59, 'a') + "\xC3\xA9" + std::string(100, 'b');
+    const std::pair<std::string, std::string> cases[] = {
+        {huge, "unknown command '" + huge.substr(0, 60) + "... (52428800 bytes)'"},
+        {"wait " + huge,
+         "seconds '" + huge.substr(0, 60) + "... (52428800 bytes)' is not a number"},
+        {"expect-volume " + huge + " 1", "not '" + huge.substr(0, 60) + "... (52428800 bytes)'"},
+        // Never inside a character: the cut comes before it.
+        {accented, "unknown command '" + accented.substr(0, 59) + "... (161 bytes)'"},
+    };
+    for (const auto& [line, fragment] : cases) {
+        const ParseResult r = parseScript(line, "big.txt");
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_LT(r.errors[0].size(), 300u) << r.errors[0].substr(0, 300);
+        EXPECT_NE(r.errors[0].find(fragment), std::string::npos) << r.errors[0].substr(0, 300);
     }
 }
 

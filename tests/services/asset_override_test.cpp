@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -194,6 +195,56 @@ TEST_F(AssetOverrideTest, RealParticleDefinitionIsReadAndAnUnreadableOneCannotLo
     ASSERT_EQ(log.countTag("assets"), 1);  // why it cannot load, once
     EXPECT_EQ(log.lines()[0].text.rfind("cannot load particle definition dress.plist (", 0), 0u)
         << log.lines()[0].text;
+}
+
+// A definition larger than any real one is refused from its size, never read (a sparse file of
+// 200 MB here, or one of gigabytes, costs nothing); the placeholder's values are used.
+TEST_F(AssetOverrideTest, AParticleDefinitionBeyondTheBoundIsRefusedAndThePlaceholderUsed) {
+    const engine::ParticleDefinition builtIn = [&] {
+        AssetPack::reset();
+        const engine::AssetInfo* info = pack()->find("like.plist");
+        EXPECT_NE(info, nullptr);
+        return info != nullptr ? info->particle : engine::ParticleDefinition{};
+    }();
+    std::string error;
+    ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
+    const size_t sizes[] = {engine::kMaxParticleDefinitionBytes + 1, size_t{200} << 20};
+    for (const size_t size : sizes) {
+        SCOPED_TRACE(size);
+        AssetPack::reset();
+        ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
+        // A readable definition padded past the bound with a comment: only its size is wrong.
+        std::string padded = kPlist;
+        padded += "<!--";
+        writeFile((art_ / "like.plist").string(), padded);
+        fs::resize_file(art_ / "like.plist", size - 3);
+        {
+            std::ofstream tail(art_ / "like.plist", std::ios::app | std::ios::binary);
+            tail << "-->";
+        }
+        ASSERT_EQ(fs::file_size(art_ / "like.plist"), size);
+        LogCapture log;
+        const engine::AssetInfo* like = pack()->find("like.plist");
+        ASSERT_NE(like, nullptr);
+        EXPECT_EQ(like->particle.duration, builtIn.duration);
+        EXPECT_EQ(like->particle.maxParticles, builtIn.maxParticles);
+        EXPECT_TRUE(like->realPath.empty());
+        pack()->find("like.plist");
+        ASSERT_EQ(log.countTag("assets"), 1);
+        EXPECT_EQ(log.lines()[0].text, "cannot read real art like.plist (larger than " +
+                                           std::to_string(engine::kMaxParticleDefinitionBytes) +
+                                           " bytes); using the placeholder");
+    }
+    // At the bound exactly, it is read.
+    AssetPack::reset();
+    ASSERT_TRUE(pack()->setOverrideFolder(art_.string(), &error)) << error;
+    std::string atBound = kPlist;
+    atBound += "<!--";
+    atBound.resize(engine::kMaxParticleDefinitionBytes - 3, ' ');
+    atBound += "-->";
+    writeFile((art_ / "like.plist").string(), atBound);
+    ASSERT_NE(pack()->find("like.plist"), nullptr);
+    EXPECT_EQ(pack()->find("like.plist")->particle.maxParticles, 12);
 }
 
 TEST_F(AssetOverrideTest, NamesNeverReachOutsideTheFolder) {

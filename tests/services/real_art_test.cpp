@@ -145,4 +145,42 @@ TEST(ParticlePlistTest, UnreadableDefinitionsAreRefusedAndChangeNothing) {
     }
 }
 
+// Containers nested far deeper than any real definition are skipped in one pass: each row nests
+// 300,000 levels (a few megabytes), which a reader rescanning at each level takes hours over.
+TEST(ParticlePlistTest, DeeplyNestedContainersAreSkippedInOnePass) {
+    constexpr int kLevels = 300000;
+    const auto nest = [](const std::string& open, const std::string& close,
+                         const std::string& inner) {
+        std::string text;
+        text.reserve((open.size() + close.size()) * kLevels + inner.size());
+        for (int i = 0; i < kLevels; ++i) {
+            text += open;
+        }
+        text += inner;
+        for (int i = 0; i < kLevels; ++i) {
+            text += close;
+        }
+        return text;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"arrays", nest("<array>", "</array>", "<real>1</real>")},
+        {"dictionaries", nest("<dict><key>k</key>", "</dict>", "<string>x</string>")},
+        {"arrays and comments", nest("<array><!-- <array> -->", "</array>", "")},
+        {"arrays of empty ones", nest("<array><array/>", "</array>", "<dict/>")},
+    };
+    for (const auto& [what, nested] : cases) {
+        const std::string text =
+            plist("<key>colors</key>" + nested + "<key>duration</key><real>0.5</real>");
+        ParticleDefinition d;
+        std::string reason;
+        ASSERT_TRUE(engine::parseParticlePlist(text, &d, &reason)) << what << ": " << reason;
+        EXPECT_DOUBLE_EQ(d.duration, 0.5) << what;
+        // One level short of closing: refused, with nothing taken.
+        const std::string cut = plist("<key>colors</key>" + nested.substr(0, nested.size() - 8));
+        d.duration = 0.25;
+        EXPECT_FALSE(engine::parseParticlePlist(cut, &d, &reason)) << what;
+        EXPECT_EQ(d.duration, 0.25) << what;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 #include "engine/settings_store.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <climits>
 #include <filesystem>
@@ -205,6 +209,73 @@ TEST_F(SettingsStoreTest, ResetForgetsValuesAndClosesTheFile) {
     EXPECT_EQ(store(), before);  // the game keeps pointers to the one store
     EXPECT_TRUE(store()->values().empty());
     EXPECT_TRUE(store()->path().empty());
+}
+
+// Another process with the store open: opening it here is refused at once, saying so, and
+// nothing of the other's files is touched, its live temporary file least of all. Once the other
+// process is gone (however it ended) the store opens, and only then are leftovers cleared.
+TEST_F(SettingsStoreTest, AStoreAnotherProcessHasOpenIsRefusedAndItsFilesLeftAlone) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "holder killed" : "holder ends");
+        SettingsStore::reset();
+        int ready[2];
+        int done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            std::string error;
+            const bool opened = SettingsStore::getInstance()->open(path_, &error);
+            SettingsStore::getInstance()->setIntegerForKey("holder", 7);
+            const bool flushed = SettingsStore::getInstance()->flush();
+            const char ok = opened && flushed ? 'y' : 'n';
+            (void)!::write(ready[1], &ok, 1);
+            char wait = 0;
+            (void)!::read(done[0], &wait, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        char ok = 0;
+        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        ASSERT_EQ(ok, 'y');
+        // What a write of the holder in progress leaves beside the file.
+        const std::string live = path_ + ".tmp.live";
+        services_test::writeFile(live, "being written");
+
+        std::string error;
+        EXPECT_FALSE(store()->open(path_, &error));
+        EXPECT_NE(error.find("in use by another process"), std::string::npos) << error;
+        EXPECT_NE(error.find(path_), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::exists(live));
+        EXPECT_TRUE(store()->path().empty());
+
+        if (killed) {
+            ::kill(holder, SIGKILL);
+        } else {
+            (void)!::write(done[1], "x", 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+        ::close(ready[0]);
+        ::close(done[1]);
+        openStore();
+        EXPECT_EQ(store()->getIntegerForKey("holder"), 7);
+        EXPECT_FALSE(std::filesystem::exists(live));
+        std::filesystem::remove(path_);
+        std::filesystem::remove(path_ + ".bak");
+    }
+}
+
+// Reopening the store it holds keeps the lock throughout; the lock file goes with the store.
+TEST_F(SettingsStoreTest, TheLockIsHeldAcrossAReopenAndGoesWithTheStore) {
+    openStore();
+    EXPECT_TRUE(std::filesystem::exists(path_ + ".lock"));
+    openStore();
+    EXPECT_TRUE(std::filesystem::exists(path_ + ".lock"));
+    SettingsStore::reset();
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".lock"));
 }
 
 }  // namespace
