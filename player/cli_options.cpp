@@ -56,6 +56,8 @@ CLI::Option* flag(CLI::App& app, const OptionSpec& spec, bool& field) {
 // The most scripts a suite runs at once, and the longest monkey session (simulated seconds).
 constexpr int kMaxJobs = 64;
 constexpr double kMaxMonkeySeconds = 86400;
+// The largest node bound the monkey's rules take (as check-rules does).
+constexpr int64_t kMaxBound = 1000000000;
 
 constexpr OptionSpec kOptions[] = {
     {"--out", OptionFor::Any, "DIR", "where traces, dumps and shots go (default ./vellumire-out)",
@@ -133,6 +135,27 @@ constexpr OptionSpec kOptions[] = {
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.monkeyScreen); }},
     {"--replay", OptionFor::Monkey, "FILE", "replay a script with the rules checked every frame",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.monkeyReplay); }},
+    {"--max-nodes", OptionFor::Monkey, "N", "most nodes in the scene, 1 up (default 5000)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.monkeyMaxNodes, s.help)
+             ->type_name(s.value)
+             ->check(CLI::Range(int64_t{1}, kMaxBound));
+     }},
+    {"--max-growth", OptionFor::Monkey, "N",
+     "most nodes a visit of a screen adds to its first frame's (default 64)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.monkeyMaxGrowth, s.help)
+             ->type_name(s.value)
+             ->check(CLI::Range(int64_t{1}, kMaxBound));
+     }},
+    {"--input-off", OptionFor::Monkey, "S",
+     "most seconds the game's input may stay off, 0 to 3600 (default 3)",
+     [](CLI::App& a, const OptionSpec& s, Options& o) {
+         return a.add_option(s.name, o.monkeyInputOff, s.help)
+             ->type_name(s.value)
+             ->check(finiteNumber())
+             ->check(CLI::Range(0.0, 3600.0));
+     }},
     {"--no-movie", OptionFor::Tour, nullptr, "leave out DIR/tour.mp4",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
          return a
@@ -213,9 +236,10 @@ std::string usageText() {
                                 the names a script can use
   vellumire list nodes SCRIPT [--at LINE]
                                 the nodes on the screen after the script, a selector each
-  vellumire monkey [--seed N] [--seconds S] [--screen CLASS]
+  vellumire monkey [--seed N] [--seconds S] [--screen CLASS] [--max-nodes N]...
                                 random play with the game's rules checked every frame; a broken
-                                rule is shrunk to DIR/monkey-shrunk.txt
+                                rule (or a crash) is shrunk to DIR/monkey-shrunk.txt, which
+                                vellumire run replays to it
   vellumire monkey --replay FILE   a script replayed with those rules checked
   vellumire COMMAND --help      every option of one command
   vellumire --help | --version

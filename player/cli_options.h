@@ -43,4 +43,10 @@ std::string commandsOf(OptionFor only);
 // `--help`, and the block docs/player.md shows.
 std::string usageText();
 
+// The parser's messages (cli_messages.cpp): a word it did not take (`subcommand`: after a
+// command), where an option given to a command it does not belong to says which it belongs to;
+// and the footer of each command's help, "Options of every command: --out, ... (vellumire --help)".
+std::string unparsedWordText(const std::string& word, bool subcommand);
+std::string commonOptionsFooter();
+
 }  // namespace player

@@ -14,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/random.h"
 #include "game/screen_table.h"
+#include "player/number_text.h"
 #include "player/runner.h"
 #include "player/scene_query.h"
 #include "player/script.h"
@@ -88,6 +89,23 @@ const Area& areaNamed(const std::string& name) {
 
 Monkey::Monkey(uint32_t seed, const Area& area, Weights weights, std::vector<std::string> lures)
     : rng_(seed), seed_(seed), area_(area), weights_(weights), lures_(std::move(lures)) {}
+
+std::vector<std::string> Monkey::play(std::vector<std::string> lines,
+                                      const std::function<void()>& action) {
+    // A tap, drag or back key sent while the game's input is off is written with --force, as a
+    // script replays it.
+    for (std::string& line : lines) {
+        if (inputOff_ &&
+            (line.rfind("tap ", 0) == 0 || line.rfind("drag ", 0) == 0 || line == "back")) {
+            line += " --force";
+        }
+    }
+    if (tell) {
+        tell(lines);
+    }
+    action();
+    return lines;
+}
 
 template <typename T>
 T Monkey::pick(T lo, T hi) {
@@ -203,8 +221,8 @@ std::vector<std::string> Monkey::setUp(player::Driver& d) {
             ->flush();  // as the script does: a failure shows in the log
     }
     lines.push_back("launch");
-    d.launch();
-    return lines;
+    inputOff_ = false;
+    return play(std::move(lines), [&] { d.launch(); });
 }
 
 std::vector<std::string> Monkey::tapNode(player::Driver& d) {
@@ -212,8 +230,7 @@ std::vector<std::string> Monkey::tapNode(player::Driver& d) {
     if (!someNode(d, &at)) {
         at = somewhere(d);
     }
-    d.tap(at);
-    return {"tap " + point(at)};
+    return play({"tap " + point(at)}, [&] { d.tap(at); });
 }
 
 std::vector<std::string> Monkey::tapLure(player::Driver& d) {
@@ -221,14 +238,14 @@ std::vector<std::string> Monkey::tapLure(player::Driver& d) {
     if (!engine::Director::getInstance()->getEventDispatcher()->isEnabled() ||
         !someNode(d, &at, true)) {
         // Nothing to head for yet (input off, buttons still sliding in): a moment for it.
-        d.wait(readBack("0.2"));
-        return {"wait 0.2"};
+        return play({"wait 0.2"}, [&] { d.wait(readBack("0.2")); });
     }
     // Then a look at what the tap did (panels and pages slide) before heading on.
-    d.tap(at);
     const std::string look = text(static_cast<float>(pick(3, 10)) / 10);
-    d.wait(readBack(look));
-    return {"tap " + point(at), "wait " + look};
+    return play({"tap " + point(at), "wait " + look}, [&] {
+        d.tap(at);
+        d.wait(readBack(look));
+    });
 }
 
 std::vector<std::string> Monkey::drag(player::Driver& d) {
@@ -238,8 +255,8 @@ std::vector<std::string> Monkey::drag(player::Driver& d) {
     }
     const engine::Vec2 to = somewhere(d);
     const int steps = pick(1, 20);
-    d.drag(from, to, steps);
-    return {"drag " + point(from) + " " + point(to) + " " + std::to_string(steps)};
+    return play({"drag " + point(from) + " " + point(to) + " " + std::to_string(steps)},
+                [&] { d.drag(from, to, steps); });
 }
 
 std::vector<std::string> Monkey::twoFingers(player::Driver& d) {
@@ -249,18 +266,20 @@ std::vector<std::string> Monkey::twoFingers(player::Driver& d) {
         b = somewhere(d);
     }
     const engine::Vec2 c = somewhere(d);
-    d.touchDown(0, a);
-    d.frames(1);
-    d.touchDown(1, b);
-    d.frames(1);
-    d.touchMove(1, c);
-    d.frames(1);
-    d.touchUp(1, c);
-    d.touchUp(0, a);
-    d.frames(1);
-    return {"down 0 " + point(a), "frames 1",           "down 1 " + point(b),
-            "frames 1",           "move 1 " + point(c), "frames 1",
-            "up 1 " + point(c),   "up 0 " + point(a),   "frames 1"};
+    return play(
+        {"down 0 " + point(a), "frames 1", "down 1 " + point(b), "frames 1", "move 1 " + point(c),
+         "frames 1", "up 1 " + point(c), "up 0 " + point(a), "frames 1"},
+        [&] {
+            d.touchDown(0, a);
+            d.frames(1);
+            d.touchDown(1, b);
+            d.frames(1);
+            d.touchMove(1, c);
+            d.frames(1);
+            d.touchUp(1, c);
+            d.touchUp(0, a);
+            d.frames(1);
+        });
 }
 
 std::vector<std::string> Monkey::travel(player::Driver& d) {
@@ -269,21 +288,12 @@ std::vector<std::string> Monkey::travel(player::Driver& d) {
         std::find(area_.screens.begin(), area_.screens.end(), now) != area_.screens.end();
     const std::string& to =
         inArea ? area_.screens[pick<size_t>(0, area_.screens.size() - 1)] : area_.screens.front();
-    d.gotoScreen(to);
-    return {"goto " + to};
+    return play({"goto " + to}, [&] { d.gotoScreen(to); });
 }
 
 std::vector<std::string> Monkey::step(player::Driver& d) {
-    const bool inputOff = !engine::Director::getInstance()->getEventDispatcher()->isEnabled();
-    std::vector<std::string> lines = act(d);
-    if (inputOff) {
-        for (std::string& line : lines) {
-            if (line.rfind("tap ", 0) == 0 || line.rfind("drag ", 0) == 0 || line == "back") {
-                line += " --force";
-            }
-        }
-    }
-    return lines;
+    inputOff_ = !engine::Director::getInstance()->getEventDispatcher()->isEnabled();
+    return act(d);
 }
 
 std::vector<std::string> Monkey::act(player::Driver& d) {
@@ -309,8 +319,7 @@ std::vector<std::string> Monkey::act(player::Driver& d) {
     }
     if (take(w.tapPoint)) {
         const engine::Vec2 at = somewhere(d);
-        d.tap(at);
-        return {"tap " + point(at)};
+        return play({"tap " + point(at)}, [&] { d.tap(at); });
     }
     if (take(w.drag)) {
         return drag(d);
@@ -319,33 +328,88 @@ std::vector<std::string> Monkey::act(player::Driver& d) {
         return twoFingers(d);
     }
     if (take(w.back)) {
-        d.back();
-        return {"back"};
+        return play({"back"}, [&] { d.back(); });
     }
     if (take(w.lifecycle)) {
         const std::string away = text(static_cast<float>(pick(0, 20)) / 10);
-        d.background();
-        d.wait(readBack(away));
-        d.foreground();
-        return {"background", "wait " + away, "foreground"};
+        return play({"background", "wait " + away, "foreground"}, [&] {
+            d.background();
+            d.wait(readBack(away));
+            d.foreground();
+        });
     }
     if (take(w.reward)) {
-        d.reward(false);
-        return {"reward"};
+        return play({"reward"}, [&] { d.reward(false); });
     }
     if (take(w.rewardThread)) {
-        d.reward(true);
-        return {"reward thread"};
+        return play({"reward thread"}, [&] { d.reward(true); });
     }
     if (take(w.wait)) {
         const std::string s = text(static_cast<float>(pick(1, 300)) / 100);
-        d.wait(readBack(s));
-        return {"wait " + s};
+        return play({"wait " + s}, [&] { d.wait(readBack(s)); });
     }
     return travel(d);
 }
 
-Invariants::Invariants() {
+std::string rulesLine(const Limits& limits) {
+    const Limits defaults;
+    std::string line = "check-rules";
+    if (limits.maxNodes != defaults.maxNodes) {
+        line += " max-nodes=" + std::to_string(limits.maxNodes);
+    }
+    if (limits.maxGrowth != defaults.maxGrowth) {
+        line += " max-growth=" + std::to_string(limits.maxGrowth);
+    }
+    if (limits.maxInputOffSeconds != defaults.maxInputOffSeconds) {
+        line += " input-off=" + numberText(limits.maxInputOffSeconds);
+    }
+    return line;
+}
+
+bool parseLimits(const std::vector<std::string>& words, Limits* out, std::string* error) {
+    Limits limits;
+    std::set<std::string> seen;
+    for (const std::string& word : words) {
+        const size_t eq = word.find('=');
+        const std::string key = word.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
+        if (key != "max-nodes" && key != "max-growth" && key != "input-off") {
+            *error = "expected max-nodes=N, max-growth=N or input-off=SECONDS, not '" + word + "'";
+            return false;
+        }
+        if (value.empty()) {
+            *error = key;
+            *error += " needs a value (" + key + "=...)";
+            return false;
+        }
+        if (!seen.insert(key).second) {
+            *error = key + " is given twice";
+            return false;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        const bool whole = key != "input-off";
+        if (end != value.c_str() + value.size() || !std::isfinite(v) || v < 0 ||
+            (whole && (v != std::floor(v) || v < 1 || v > 1e9)) || (!whole && v > 3600)) {
+            *error = key;
+            *error += " '" + value + "' is not ";
+            *error += whole ? "a whole number from 1 to 1000000000"
+                            : "a number of seconds from 0 to 3600";
+            return false;
+        }
+        if (key == "max-nodes") {
+            limits.maxNodes = static_cast<size_t>(v);
+        } else if (key == "max-growth") {
+            limits.maxGrowth = static_cast<size_t>(v);
+        } else {
+            limits.maxInputOffSeconds = v;
+        }
+    }
+    *out = limits;
+    return true;
+}
+
+Invariants::Invariants(const Limits& limits) : limits_(limits) {
     for (const gs::Unlock& u : gs::kUnlocks) {
         flags_.push_back(*u.flag);
     }
@@ -420,7 +484,7 @@ void Invariants::check(player::Driver& d) {
     if (!engine::Director::getInstance()->getEventDispatcher()->isEnabled()) {
         if (inputOffSince_ < 0) {
             inputOffSince_ = d.time();
-        } else if (d.time() - inputOffSince_ > kMaxInputOffSeconds + 1e-6) {
+        } else if (d.time() - inputOffSince_ > limits_.maxInputOffSeconds + 1e-6) {
             fail(d, "input has been off since t " + std::to_string(inputOffSince_));
         }
     } else {
@@ -429,7 +493,7 @@ void Invariants::check(player::Driver& d) {
     size_t nodes = 0;
     player::forEachInDrawOrder(*scene, [&nodes](const engine::Node&, int) { ++nodes; });
     maxNodes_ = std::max(maxNodes_, nodes);
-    if (nodes > kMaxNodes) {
+    if (nodes > limits_.maxNodes) {
         fail(d, "the scene holds " + std::to_string(nodes) + " nodes");
     }
     // Each visit's scene is marked with a tag of its own on its first frame: two scenes
@@ -443,7 +507,7 @@ void Invariants::check(player::Driver& d) {
     longestVisit_ = std::max(longestVisit_, d.time() - visitStart_);
     const size_t growth = nodes > visitBase_ ? nodes - visitBase_ : 0;
     maxGrowth_ = std::max(maxGrowth_, growth);
-    if (growth > kMaxGrowth) {
+    if (growth > limits_.maxGrowth) {
         fail(d, d.sceneName() + " has grown by " + std::to_string(growth) + " nodes since t " +
                     std::to_string(visitStart_));
     }
@@ -488,13 +552,47 @@ std::string replay(const std::vector<std::string>& lines, const std::string& fol
     return invariants.failure();
 }
 
+std::string ruleOf(const std::string& failure) {
+    const size_t colon = failure.find("): ");
+    const std::string what = colon == std::string::npos ? failure : failure.substr(colon + 3);
+    std::string out;
+    for (size_t i = 0; i < what.size();) {
+        if (what[i] >= '0' && what[i] <= '9') {
+            while (i < what.size() && ((what[i] >= '0' && what[i] <= '9') || what[i] == '.')) {
+                ++i;
+            }
+            out += '#';
+        } else {
+            out += what[i++];
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& folder,
                                 const std::function<void(Invariants&)>& configure, int maxReplays) {
-    int replays = 0;
+    return shrink(
+        std::move(lines),
+        [&](const std::vector<std::string>& candidate) {
+            return replay(candidate, folder, configure);
+        },
+        maxReplays);
+}
+
+std::vector<std::string> shrink(std::vector<std::string> lines, const Replayer& replayer,
+                                int maxReplays) {
+    // A shorter script must break the same rule as the whole one: a tight bound broken by
+    // something else at launch is not what is being looked for.
+    const std::string whole = replayer(lines);
+    if (whole.empty() || whole.rfind("the script", 0) == 0) {
+        return lines;
+    }
+    const std::string rule = ruleOf(whole);
+    int replays = 1;
     const auto stillFails = [&](const std::vector<std::string>& candidate) {
         ++replays;
-        const std::string why = replay(candidate, folder, configure);
-        return !why.empty() && why.rfind("the script", 0) != 0;
+        const std::string why = replayer(candidate);
+        return !why.empty() && why.rfind("the script", 0) != 0 && ruleOf(why) == rule;
     };
     size_t chunk = std::max<size_t>(1, lines.size() / 2);
     while (replays < maxReplays) {

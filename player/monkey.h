@@ -61,8 +61,14 @@ public:
     // Parts of image names whose nodes the monkey never aims at (taps at random points may
     // still land on them).
     std::vector<std::string> avoid;
+    // Called with each action's lines just before the action is played, so that a crash in the
+    // middle of one leaves its lines told (setUp()'s lines come before its launch).
+    std::function<void(const std::vector<std::string>&)> tell;
 
 private:
+    // Tells `lines` (with --force on what goes in while the input is off), then plays them.
+    std::vector<std::string> play(std::vector<std::string> lines,
+                                  const std::function<void()>& action);
     template <typename T>
     T pick(T lo, T hi);
     std::vector<std::string> act(player::Driver& d);
@@ -83,12 +89,30 @@ private:
     const Area& area_;
     Weights weights_;
     std::vector<std::string> lures_;
+    bool inputOff_ = false;  // at the start of the step being played
 };
+
+// The bounds of the rules below; a QA engineer may tighten them (a script says so with its
+// "check-rules" line, see rulesLine()).
+struct Limits {
+    size_t maxNodes = 5000;  // nodes in the running scene
+    // A visit may add this many nodes at most, however long it lasts: the bubble rings, the
+    // spa's celebrations (one a stage) and the bursts still playing.
+    size_t maxGrowth = 64;
+    double maxInputOffSeconds = 3;  // seconds the input may stay off
+    bool operator==(const Limits&) const = default;
+};
+
+// The script line that turns the rules on with these limits ("check-rules" for the defaults).
+std::string rulesLine(const Limits& limits);
+// Reads the words after "check-rules" ("max-nodes=N", "max-growth=N", "input-off=SECONDS").
+// False with a message.
+bool parseLimits(const std::vector<std::string>& words, Limits* out, std::string* error);
 
 // The rules every frame of the game must keep. check() records the first broken one.
 class Invariants {
 public:
-    Invariants();
+    explicit Invariants(const Limits& limits = {});
     void check(player::Driver& driver);
     bool broken() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
@@ -101,16 +125,13 @@ public:
     // An extra rule (tests of the shrinker); returns a message when broken.
     std::function<std::string(player::Driver&)> extra;
 
-    static constexpr size_t kMaxNodes = 5000;
-    // A visit may add this many nodes at most, however long it lasts: the bubble rings, the
-    // spa's celebrations (one a stage) and the bursts still playing.
-    static constexpr size_t kMaxGrowth = 64;
-    static constexpr double kMaxInputOffSeconds = 3;
+    const Limits& limits() const { return limits_; }
 
 private:
     void fail(player::Driver& d, const std::string& what);
     void checkStore(player::Driver& d);
 
+    Limits limits_;
     std::string failure_;
     engine::SettingsStore::Values store_;
     std::vector<int32_t> flags_;
@@ -131,10 +152,19 @@ private:
 // "" when every frame kept them.
 std::string replay(const std::vector<std::string>& lines, const std::string& folder,
                    const std::function<void(Invariants&)>& configure = {});
-// The shortest script found by removing commands from `lines` while the replay still breaks a
-// rule (at most `maxReplays` replays).
+// The rule a failure names, without where it broke and its numbers: "frame 32 (t 0.5): the
+// scene holds 5001 nodes" gives "the scene holds # nodes".
+std::string ruleOf(const std::string& failure);
+// The shortest script found by removing commands from `lines` while the replay still breaks the
+// rule that the whole of `lines` breaks (at most `maxReplays` replays; `lines` unchanged when
+// their replay breaks none).
 std::vector<std::string> shrink(std::vector<std::string> lines, const std::string& folder,
                                 const std::function<void(Invariants&)>& configure = {},
+                                int maxReplays = 300);
+// The same with replays of one's own (in another process, say): `replay` returns the broken
+// rule of a script, "" when it kept them.
+using Replayer = std::function<std::string(const std::vector<std::string>& lines)>;
+std::vector<std::string> shrink(std::vector<std::string> lines, const Replayer& replay,
                                 int maxReplays = 300);
 
 std::string joinLines(const std::vector<std::string>& lines);

@@ -1,7 +1,8 @@
 #pragma once
 // `vellumire monkey`: one seeded session of random play with the soak's rules checked every
 // frame; on a broken rule the session is replayed and shrunk to a short script that breaks it
-// again, written beside the whole session.
+// again, written beside the whole session. The session and every replay run in a child process,
+// so a crash or a sanitizer's report is a broken rule that shrinks as the others do.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@ struct MonkeyOptions {
     std::string outDir = "vellumire-out";
     // Extra rules (a planted fault in a test); null for none.
     std::function<void(monkey::Invariants&)> configure;
+    monkey::Limits limits;  // the rules' bounds, written into the scripts' check-rules line
     int maxShrinkReplays = 300;
 };
 
@@ -34,6 +36,7 @@ struct MonkeyResult {
     std::string shrunkPath;   // the shortest script found that breaks the rule; "" when none
     std::vector<std::string> shrunk;
     bool replayBroke = false;  // the replay of the session broke the rule again
+    bool runBroke = false;     // the shrunk script under `vellumire run` broke it too
 };
 
 // The screen classes `--screen` takes, for its check and its "did you mean".

@@ -34,6 +34,11 @@ struct Options {
     double monkeySeconds = 60;
     std::string monkeyScreen;
     std::string monkeyReplay;
+    // monkey: tighter bounds of its rules (player/monkey.h); 0 (-1 for input-off) keeps the rule's
+    // own.
+    int64_t monkeyMaxNodes = 0;
+    int64_t monkeyMaxGrowth = 0;
+    double monkeyInputOff = -1;
     // run, play: a movie of every frame (".mp4" or ".webm"); "" for none. The tour writes
     // DIR/tour.mp4 unless tourMovie is off.
     std::string moviePath;

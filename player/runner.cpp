@@ -51,7 +51,7 @@ RunResult runScript(const Script& script, const Options& options, const RunHooks
             continue;
         }
         run.recorder().beginStep(c.line, c.text, isCheck(c.kind));
-        const Outcome o = run.execute(c);
+        const Outcome o = run.keptRules(run.execute(c));
         run.conclude(c, o, hooks.messages);
         run.recorder().endStep(o.verdict, o.expected, o.found);
         stopped = o.verdict == Verdict::Failed && !options.keepGoing;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/screen.h"
+#include "player/monkey.h"
 #include "player/names.h"
 #include "player/shot_compare.h"
 
@@ -62,6 +63,8 @@ constexpr CommandSpec kCommands[] = {
     {"expect-volume", CommandKind::ExpectVolume, 2, 2, LaunchRule::Anytime,
      "expect-volume music|effects VALUE"},
     {"restart", CommandKind::Restart, 0, 0, LaunchRule::Launches, "restart"},
+    {"check-rules", CommandKind::CheckRules, 0, 3, LaunchRule::BeforeLaunch,
+     "check-rules [max-nodes=N] [max-growth=N] [input-off=SECONDS]"},
 };
 
 // Property of `expect`, with the type of value it holds.
@@ -602,6 +605,16 @@ bool parseArgs(const std::vector<std::string>& a, ScriptCommand* c, std::string*
         case CommandKind::WaitInput:
             c->timeout = kDefaultWaitTimeout;
             return a.empty() || parseTimeout(a[0], &c->timeout, error);
+        case CommandKind::CheckRules: {
+            monkey::Limits limits;
+            if (!monkey::parseLimits(a, &limits, error)) {
+                return false;
+            }
+            for (const std::string& w : a) {
+                c->name += (c->name.empty() ? "" : " ") + w;
+            }
+            return true;
+        }
         case CommandKind::ExpectShot: {
             c->name = a[0];
             std::string why;

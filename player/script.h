@@ -49,6 +49,7 @@ enum class CommandKind {
     DragNode,    // drag SELECTOR X Y [STEPS], drag SELECTOR SELECTOR [STEPS]
     Rub,         // rub SELECTOR [N]
     ExpectShot,  // expect-shot NAME [TOLERANCE]
+    CheckRules,  // check-rules [max-nodes=N] [max-growth=N] [input-off=SECONDS]
 };
 
 enum class HostMode { Present, Absent, Answer };
@@ -82,7 +83,7 @@ struct ScriptCommand {
     int line = 0;      // 1-based line in the script file
     std::string text;  // the line as written, without comment and outer spaces
 
-    std::string name;  // KEY, METHOD, CLASS, image NAME, FILE or log TEXT
+    std::string name;  // KEY, METHOD, CLASS, image NAME, FILE, log TEXT; check-rules: its words
     std::string sig;   // host: SIG
     HostMode hostMode = HostMode::Present;
     double number = 0;      // wait: seconds; host answer: V

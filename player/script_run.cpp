@@ -1,18 +1,59 @@
 #include "player/script_run.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "player/console.h"
 
 namespace player {
 
+void ScriptRun::installFrameHook() {
+    if (!frameHook_ && !rules_) {
+        return;
+    }
+    driver_->setFrameHook([this] {
+        if (frameHook_) {
+            frameHook_(*driver_);
+        }
+        if (rules_) {
+            rules_->check(*driver_);
+        }
+    });
+}
+
+Outcome ScriptRun::checkRules(const ScriptCommand& c) {
+    std::vector<std::string> words;
+    for (size_t start = 0; start < c.name.size();) {
+        const size_t end = std::min(c.name.find(' ', start), c.name.size());
+        words.push_back(c.name.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string error;
+    if (!monkey::parseLimits(words, &rulesLimits_, &error)) {
+        return failed("the rules " + c.name, error);
+    }
+    rules_ = std::make_unique<monkey::Invariants>(rulesLimits_);
+    installFrameHook();
+    return {};
+}
+
+Outcome ScriptRun::keptRules(Outcome o) {
+    if (!rules_ || !rules_->broken() || rulesTold_) {
+        return o;
+    }
+    rulesTold_ = true;
+    if (o.verdict == Verdict::Failed) {
+        o.found += "; and a frame broke the rules: " + rules_->failure();
+        return o;
+    }
+    return failed("every frame keeping the rules", rules_->failure());
+}
+
 bool ScriptRun::startDriver(std::string* error) {
     driver_ = std::make_unique<Driver>();
     driver_->keepHistory(keepEvents_);
     driver_->setEventListener([this](const Event& e) { see(e); });
-    if (frameHook_) {
-        driver_->setFrameHook([this] { frameHook_(*driver_); });
-    }
+    installFrameHook();
     if (!driver_->start(driverOptions_, error)) {
         driver_->setEventListener(nullptr);
         return false;
@@ -88,6 +129,10 @@ Outcome ScriptRun::restart() {
     driver_->record("restart");
     stopDriver();
     recorder_.restart();
+    if (rules_ && !rules_->broken()) {
+        // A new process: its flags and scenes start over, and so do the rules' records of them.
+        rules_ = std::make_unique<monkey::Invariants>(rulesLimits_);
+    }
     std::string error;
     if (!startDriver(&error)) {
         return failed("the game launched again", error);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/driver.h"
+#include "player/monkey.h"
 #include "player/movie.h"
 #include "player/options.h"
 #include "player/render.h"
@@ -71,6 +72,9 @@ public:
     // A fresh process on the settings file. False with a message.
     bool startDriver(std::string* error);
     Outcome execute(const ScriptCommand& c);
+    // The command's outcome, or a failure when a frame it played broke the rules that
+    // check-rules turned on (told once, on the command during which it happened).
+    Outcome keptRules(Outcome o);
     // Writes the verdict into the trace and the counts; tells failures on `messages`.
     void conclude(const ScriptCommand& c, const Outcome& o, std::ostream* messages);
     RunRecorder& recorder() { return recorder_; }
@@ -132,6 +136,9 @@ private:
     Outcome waitUntil(const ScriptCommand& c, const std::function<bool()>& holds,
                       const std::string& expected, const std::function<std::string()>& seen);
     Outcome restart();
+    Outcome checkRules(const ScriptCommand& c);
+    // The driver's frame hook: the run's own, then the rules of check-rules.
+    void installFrameHook();
     // The nodes of the running scene that `c`'s selector matches, in draw order.
     std::vector<const engine::Node*> matches(const ScriptCommand& c) const;
     // The matches on the screen.
@@ -156,7 +163,10 @@ private:
     Movie* movie_ = nullptr;
     std::string movieError_;
     std::vector<const ScriptCommand*> hostSetup_;  // host lines, applied again after a restart
-    size_t earlierEvents_ = 0;                     // events of the processes before a restart
+    std::unique_ptr<monkey::Invariants> rules_;    // check-rules: every frame from then on
+    monkey::Limits rulesLimits_;
+    bool rulesTold_ = false;
+    size_t earlierEvents_ = 0;  // events of the processes before a restart
 };
 
 }  // namespace player

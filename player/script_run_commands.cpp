@@ -210,6 +210,8 @@ Outcome ScriptRun::execute(const ScriptCommand& c) {
             return expectVolume(c);
         case CommandKind::Restart:
             return restart();
+        case CommandKind::CheckRules:
+            return checkRules(c);
     }
     return {};
 }

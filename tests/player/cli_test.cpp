@@ -146,6 +146,10 @@ TEST(CommandLine, BadCommandLinesExitTwoWithAMessage) {
         {{"monkey", "--seconds", "0"}, "--seconds: Value 0 not in range"},
         {{"monkey", "--seconds", "nan"}, "--seconds: 'nan' is not a number"},
         {{"monkey", "--keep-going"}, "--keep-going is only for 'vellumire run'"},
+        {{"monkey", "--max-nodes", "0"}, "--max-nodes: Value 0 not in range"},
+        {{"monkey", "--max-growth", "2.5"}, "--max-growth: Value 2.5 not in range"},
+        {{"monkey", "--input-off", "-1"}, "--input-off: Value -1 not in range"},
+        {{"run", "a", "--max-nodes", "9"}, "--max-nodes is only for 'vellumire monkey'"},
         {{"run", "a", "--no-movie"}, "--no-movie is only for the demo tour"},
         {{"--seed", "-1"}, "Could not convert: --seed = -1"},
         {{"--seed", "x"}, "Could not convert: --seed = x"},
@@ -508,6 +512,29 @@ TEST_F(CliRunTest, TheMonkeyPlaysWritesItsSessionAndReplaysAScript) {
     err_.str("");
     EXPECT_EQ(runCli({"monkey", "--screen", "spa", "--out", dir_ / "m2"}, {out_, err_, false}), 2);
     EXPECT_NE(err_.str().find("no screen class 'spa'"), std::string::npos) << err_.str();
+}
+
+// A bound tightened on the command line breaks, and the shrunk script breaks it again under a
+// plain `vellumire run`, its check-rules line carrying the bound.
+TEST_F(CliRunTest, ATightenedBoundBreaksAndItsShrunkScriptFailsUnderRun) {
+    out_.str("");
+    EXPECT_EQ(runCli({"monkey", "--seed", "3", "--seconds", "60", "--screen", "level_screen",
+                      "--max-nodes", "30", "--out", dir_ / "m"},
+                     {out_, err_, false}),
+              1)
+        << err_.str();
+    EXPECT_NE(out_.str().find("monkey: a rule broke at frame "), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("it breaks it again: vellumire run "), std::string::npos)
+        << out_.str();
+    const std::string shrunk = player_test::readFile(dir_.path() / "m/monkey-shrunk.txt");
+    EXPECT_NE(shrunk.find("\ncheck-rules max-nodes=30\n"), std::string::npos) << shrunk;
+    err_.str("");
+    EXPECT_EQ(
+        runCli({"run", dir_ / "m/monkey-shrunk.txt", "--out", dir_ / "r"}, {out_, err_, false}), 1);
+    EXPECT_NE(err_.str().find("expected every frame keeping the rules; found frame "),
+              std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("nodes"), std::string::npos) << err_.str();
 }
 
 TEST_F(CliRunTest, ExpectShotWithoutABaselineIsAUsageError) {

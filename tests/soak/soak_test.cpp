@@ -161,7 +161,7 @@ TEST_P(LongVisit, TheSceneStaysWithinItsNodeBound) {
         "[soak] %s long visit: %.0f s simulated (seed %u), %llu frames, longest visit %.0f s, "
         "at most %zu nodes, at most %zu added in a visit (bound %zu)\n",
         area.name, played, seed, static_cast<unsigned long long>(frames), longest, maxNodes, growth,
-        Invariants::kMaxGrowth);
+        Limits{}.maxGrowth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Activities, LongVisit, ::testing::Values("spa", "makeup", "dressup"),
