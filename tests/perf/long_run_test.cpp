@@ -2,20 +2,16 @@
 // minute does (2 MB of slack), trace and all. The resident size is the kernel's count for the
 // child process, so this holds on any machine; it is skipped under the sanitizers, whose own
 // bookkeeping grows with every allocation.
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -34,8 +30,7 @@ TEST(LongRun, ThreeHoursHoldNoMoreMemoryThanOneMinute) {
     if (kSanitized) {
         GTEST_SKIP() << "the sanitizers' own memory grows with every allocation";
     }
-    const fs::path dir = fs::temp_directory_path() / ("vellumire-long-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const test_support::TempDir dir;
     const auto run = [&](const std::string& name, int hours, int minutes) {
         std::string text = "launch\nwait 12\ntap 384 200\n";
         for (int h = 0; h < hours; ++h) {
@@ -44,14 +39,12 @@ TEST(LongRun, ThreeHoursHoldNoMoreMemoryThanOneMinute) {
         if (minutes > 0) {
             text += "wait " + std::to_string(minutes * 60) + "\n";
         }
-        const std::string script = (dir / (name + ".txt")).string();
+        const std::string script = dir / (name + ".txt");
         std::ofstream(script) << text;
-        return peakKilobytes({"run", script, "--out", (dir / name).string()});
+        return peakKilobytes({"run", script, "--out", dir / name});
     };
     const long minute = run("minute", 0, 1);
     const long hours = run("hours", 3, 0);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     ASSERT_GT(minute, 0) << "the one-minute run failed";
     ASSERT_GT(hours, 0) << "the three-hour run failed";
     EXPECT_LE(hours - minute, 2 * 1024) << "kB: one minute " << minute << ", three hours " << hours;

@@ -2,21 +2,17 @@
 // shape and two lengths. Peak resident memory is the kernel's count for the child process (skipped
 // under the sanitizers, whose own bookkeeping grows with every allocation); time is compared
 // between the two lengths of one shape on the same machine, so it holds on any machine.
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -26,26 +22,20 @@ constexpr bool kSanitized = false;
 
 class RunCosts : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(dir_); }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     // Runs the script `text` (saved as NAME.txt) with `extra` options; fails the test when the
     // run does not end with status 0.
     test_support::ProgramRun run(const std::string& name, const std::string& text,
                                  std::vector<std::string> extra = {}) {
-        const std::string script = (dir_ / (name + ".txt")).string();
+        const std::string script = dir_ / (name + ".txt");
         std::ofstream(script) << text;
-        std::vector<std::string> args = {"run", script, "--out", (dir_ / name).string()};
+        std::vector<std::string> args = {"run", script, "--out", dir_ / name};
         args.insert(args.end(), extra.begin(), extra.end());
         const test_support::ProgramRun r =
             test_support::runProgram(VELLUMIRE_PROGRAM, args, /*quietErrors=*/false);
         EXPECT_TRUE(r.ok) << name;
         return r;
     }
-    const fs::path dir_ =
-        fs::temp_directory_path() / ("vellumire-costs-" + std::to_string(getpid()));
+    test_support::TempDir dir_;
 };
 
 // Lines of `wait-log ~` with as many distinct patterns, every one of them found in the line the
@@ -89,7 +79,7 @@ TEST_F(RunCosts, WithoutAReportARunKeepsNoRecordOfEachLine) {
         }
         return text;
     };
-    const std::string junit = (dir_ / "j.xml").string();
+    const std::string junit = dir_ / "j.xml";
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--junit", junit}}) {
         SCOPED_TRACE(extra.empty() ? "no outputs" : "a JUnit result");
