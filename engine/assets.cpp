@@ -1,10 +1,10 @@
 #include "engine/assets.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/asset_manifest.h"
+#include "engine/durable_file.h"
 #include "engine/log.h"
 #include "engine/real_art.h"
 
@@ -35,35 +35,6 @@ std::optional<AssetKind> kindFromName(const std::string& name) {
         }
     }
     return std::nullopt;
-}
-
-enum class Read { Ok, TooLarge, Failed };
-
-// The whole text of `path` when it holds at most `maxBytes`; a larger file is refused from its
-// size before anything is read, and one that grows while being read stops at the bound.
-Read readBoundedText(const fs::path& path, size_t maxBytes, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return Read::Failed;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0, std::ios::beg)) {
-        return Read::Failed;
-    }
-    if (static_cast<unsigned long long>(size) > maxBytes) {
-        return Read::TooLarge;
-    }
-    out->clear();
-    char piece[1 << 14];
-    while (in && out->size() <= maxBytes) {
-        in.read(piece, sizeof piece);
-        out->append(piece, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        return Read::Failed;
-    }
-    return out->size() > maxBytes ? Read::TooLarge : Read::Ok;
 }
 
 // Whether `path` (existing) lies inside the folder `root` (canonical), after links.
@@ -221,15 +192,17 @@ const AssetPack::Override& AssetPack::resolveOverride(const std::string& name,
             }
             break;
         case AssetKind::Particle: {
+            // The file itself, not a link to it: the folder may hold links that stay inside it.
             std::string text;
-            const Read read = readBoundedText(file, kMaxParticleDefinitionBytes, &text);
-            if (read == Read::TooLarge) {
-                *logLine = "cannot read real art " + name + " (larger than " +
-                           std::to_string(kMaxParticleDefinitionBytes) +
-                           " bytes); using the placeholder";
+            std::string readReason;
+            const ReadResult read = readWholeFile(fs::canonical(file, ec).string(),
+                                                  kMaxParticleDefinitionBytes, &text, &readReason);
+            if (read == ReadResult::TooLarge) {
+                *logLine =
+                    "cannot read real art " + name + " (" + readReason + "); using the placeholder";
                 return o;
             }
-            if (read != Read::Ok || !parseParticlePlist(text, &o.info.particle, &reason)) {
+            if (read != ReadResult::Ok || !parseParticlePlist(text, &o.info.particle, &reason)) {
                 *logLine = "cannot load particle definition " + name + " (" +
                            (reason.empty() ? "unreadable file" : reason) + ")";
                 o.state = Override::State::Broken;

@@ -263,6 +263,11 @@ TEST_F(AssetOverrideTest, NamesNeverReachOutsideTheFolder) {
     // A link that stays inside is fine.
     fs::create_symlink(art_ / "Level-1.png", art_ / "Level-3.png");
     EXPECT_EQ(pack()->find("Level-3.png")->size, Size(123, 45));
+    // So is a particle definition reached through such a link (it is read, not only sized).
+    fs::create_symlink(art_ / "like.plist", art_ / "ToolCompleteParticle.plist");
+    const engine::AssetInfo* linked = pack()->find("ToolCompleteParticle.plist");
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->particle.maxParticles, 12);
 }
 
 TEST_F(AssetOverrideTest, AMissingFolderIsRefusedAndLeavesThePackAsItWas) {
