@@ -14,35 +14,16 @@ from typing import List
 
 import pytest
 
+from proc_table import alive, live_processes
 from vellumire import Game, PlayerTimeout
-
-
-def _state(pid: int) -> str:
-    """The process's state letter; "" when there is no such process."""
-    try:
-        stat = Path(f"/proc/{pid}/stat").read_text()
-    except (FileNotFoundError, ProcessLookupError):
-        return ""
-    return stat[stat.rindex(")") + 2]
-
-
-def alive(pid: int) -> bool:
-    return _state(pid) not in ("", "Z", "X")
 
 
 def group_members(pgid: int) -> List[int]:
     """The live processes of a process group."""
     members = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        if int(fields[2]) == pgid and fields[0] not in ("Z", "X"):
-            members.append(int(entry.name))
+    for pid, fields in live_processes():
+        if int(fields[2]) == pgid:
+            members.append(pid)
     return members
 
 

@@ -8,6 +8,8 @@ from typing import List
 
 import pytest
 
+from proc_table import command_line, live_processes
+
 PYTHON_DIR = str(Path(__file__).resolve().parents[1])
 
 
@@ -27,16 +29,10 @@ def inner(pytester: pytest.Pytester, vellumire_program: str, monkeypatch: pytest
 def _players_under(folder: Path) -> List[int]:
     """Live player processes whose command line names something under `folder`."""
     found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            cmdline = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode()
-            state = (entry / "stat").read_text().rsplit(")", 1)[1].split()[0]
-        except OSError:
-            continue
-        if " serve " in cmdline and str(folder) in cmdline and state not in ("Z", "X"):
-            found.append(int(entry.name))
+    for pid, _ in live_processes():
+        cmdline = command_line(pid)
+        if " serve " in cmdline and str(folder) in cmdline:
+            found.append(pid)
     return found
 
 
