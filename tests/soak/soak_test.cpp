@@ -5,6 +5,8 @@
 // and VELLUMIRE_SOAK_SEED set the run.
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kSessionSeconds = 300;
+
+// What a session that broke a rule reports: the area, the seed and the rule, then the shortest
+// script whose replay (in `folder`) breaks it, or the whole session when its replay did not.
+std::string failureReport(const Area& area, uint32_t seed, const std::string& failure,
+                          const std::vector<std::string>& lines, const std::string& folder) {
+    const std::string again = replay(lines, folder);
+    const std::vector<std::string> shortest = again.empty() ? lines : shrink(lines, folder);
+    return std::string("area ") + area.name + ", seed " + std::to_string(seed) + ": " + failure +
+           "\n" +
+           (again.empty() ? "(the replay did not break it; the whole session)\n"
+                          : "a shortest script that breaks it:\n") +
+           joinLines(shortest);
+}
 
 class MonkeySoak : public ::testing::TestWithParam<const char*> {};
 
@@ -74,13 +89,7 @@ TEST_P(MonkeySoak, EveryFrameKeepsTheRules) {
         ++sessions;
         soaked += played;
         if (!failure.empty()) {
-            const std::string again = replay(lines, dir / "replay");
-            const std::vector<std::string> shortest =
-                again.empty() ? lines : shrink(lines, dir / "replay");
-            FAIL() << "area " << area.name << ", seed " << seed << ": " << failure << "\n"
-                   << (again.empty() ? "(the replay did not break it; the whole session)\n"
-                                     : "a shortest script that breaks it:\n")
-                   << joinLines(shortest);
+            FAIL() << failureReport(area, seed, failure, lines, dir / "replay");
         }
         if (played <= 0) {
             FAIL() << "a session of seed " << seed << " did not advance the clock";
@@ -149,13 +158,7 @@ TEST_P(LongVisit, TheSceneStaysWithinItsNodeBound) {
         frames = invariants.frames();
     }
     if (!failure.empty()) {
-        const std::string again = replay(lines, dir / "replay");
-        const std::vector<std::string> shortest =
-            again.empty() ? lines : shrink(lines, dir / "replay");
-        FAIL() << "area " << area.name << ", seed " << seed << ": " << failure << "\n"
-               << (again.empty() ? "(the replay did not break it; the whole session)\n"
-                                 : "a shortest script that breaks it:\n")
-               << joinLines(shortest);
+        FAIL() << failureReport(area, seed, failure, lines, dir / "replay");
     }
     std::printf(
         "[soak] %s long visit: %.0f s simulated (seed %u), %llu frames, longest visit %.0f s, "
