@@ -1,5 +1,5 @@
-# Sourced by the scripts that configure builds (test.sh, cross_check.sh): what every configure
-# of theirs shares.
+# Sourced by the scripts that configure builds (test.sh, cross_check.sh, web.sh): what every
+# configure of theirs shares.
 
 # CI builds keep line tables only (symbolised stack traces) where a preset writes debug
 # information: nobody debugs there, and the full information is a third of the compile time.

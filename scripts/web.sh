@@ -33,11 +33,9 @@ fi
 
 bash scripts/install-deps.sh
 export NODE_PATH=/usr/share/nodejs
-generator=()
-if [ ! -f build/wasm32/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then
-  generator=(-G Ninja)
-fi
-cmake --preset wasm32 "${generator[@]}" >/dev/null
+# shellcheck source=scripts/build_settings.sh
+source scripts/build_settings.sh
+cmake --preset wasm32 $(generator_args wasm32) >/dev/null
 cmake --build --preset wasm32 --target vellumire_web -j"$(nproc)"
 site=build/wasm32/web
 rm -f "$site/assets"
