@@ -214,14 +214,8 @@ TEST_F(DressupItemsTest, CelebrationPickFollowsRandomModThree) {
 TEST_F(DressupItemsTest, CelebrationParticlesEndAndLeaveButTheLatestStays) {
     const auto celebrationParticles = [this] {
         int n = 0;
-        for (const auto& child : dp()->getChildren()) {
-            const auto* system = dynamic_cast<const engine::ParticleSystem*>(child.get());
-            if (system == nullptr) {
-                continue;
-            }
-            for (const CelebrationPair& pair : kCelebrationPairs) {
-                n += system->getDefinitionFile() == pair.particle ? 1 : 0;
-            }
+        for (const CelebrationPair& pair : kCelebrationPairs) {
+            n += particlesOf(dp(), pair.particle);
         }
         return n;
     };

@@ -146,13 +146,7 @@ TEST_F(MakeupItemsTest, ASecondFreeTapDuringTheCelebrationIsIgnored) {
 // Celebration particles are short bursts: each ends and leaves the scene, so put-ons without end
 // leave no pile of particle nodes; the scene keeps the latest one.
 TEST_F(MakeupItemsTest, CelebrationParticlesEndAndLeaveButTheLatestStays) {
-    const auto particles = [this] {
-        int n = 0;
-        for (const auto& child : mk()->getChildren()) {
-            n += dynamic_cast<const engine::ParticleSystem*>(child.get()) != nullptr ? 1 : 0;
-        }
-        return n;
-    };
+    const auto particles = [this] { return countChildren<engine::ParticleSystem>(mk()); };
     openCategory(C::Lips);
     const int before = particles();
     for (int i = 0; i < 12; ++i) {

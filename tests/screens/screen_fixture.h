@@ -11,6 +11,7 @@
 #include "engine/geometry.h"
 #include "engine/layer.h"
 #include "engine/node.h"
+#include "engine/particles.h"
 #include "player/driver.h"
 #include "tests/support/files.h"
 
@@ -52,6 +53,15 @@ protected:
         int n = 0;
         for (const auto& child : parent->getChildren()) {
             n += dynamic_cast<T*>(child.get()) != nullptr ? 1 : 0;
+        }
+        return n;
+    }
+    // Direct children of `parent` that are particle systems made from `definition`.
+    static int particlesOf(const engine::Node* parent, const std::string& definition) {
+        int n = 0;
+        for (const auto& child : parent->getChildren()) {
+            const auto* system = dynamic_cast<const engine::ParticleSystem*>(child.get());
+            n += system != nullptr && system->getDefinitionFile() == definition ? 1 : 0;
         }
         return n;
     }

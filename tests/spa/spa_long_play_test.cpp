@@ -6,7 +6,6 @@
 
 #include "app/settings_panel.h"
 #include "engine/menu.h"
-#include "engine/particles.h"
 #include "engine/sprite.h"
 #include "tests/spa/spa_fixture.h"
 
@@ -14,23 +13,9 @@ namespace {
 
 using engine::Vec2;
 
-class SpaLongPlay : public SpaFixture {
-protected:
-    // Particle systems among the scene's children made from `definition`.
-    int particlesOf(const std::string& definition) const {
-        int n = 0;
-        for (const auto& child : spa()->getChildren()) {
-            const auto* system = dynamic_cast<const engine::ParticleSystem*>(child.get());
-            if (system != nullptr && system->getDefinitionFile() == definition) {
-                ++n;
-            }
-        }
-        return n;
-    }
-};
+class SpaLongPlay : public SpaFixture {};
 
-// ---- a held tool's loop sound ends with the visit
-// ------------------------------------------------
+// ---- a held tool's loop sound ends with the visit -----------------------------------------------
 
 struct LeaveCase {
     const char* name;
@@ -81,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"TowelByHomeButton", 3, "towel_playing.mp3", true}),
     [](const ::testing::TestParamInfo<LeaveCase>& p) { return std::string(p.param.name); });
 
-// ---- a tool grabbed again takes its parts along
-// ----------------------------------------------------
+// ---- a tool grabbed again takes its parts along -------------------------------------------------
 
 struct RegrabCase {
     const char* name;
@@ -124,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Spa, SpaRegrab,
                              return std::string(p.param.name);
                          });
 
-// ---- the tweezers keep one burst and one pinch
-// --------------------------------------------------------
+// ---- the tweezers keep one burst and one pinch --------------------------------------------------
 
 TEST_F(SpaLongPlay, TweezersOverAPluckedHairKeepOneBurstAndOnePinch) {
     playUpTo(6);
@@ -135,7 +118,7 @@ TEST_F(SpaLongPlay, TweezersOverAPluckedHairKeepOneBurstAndOnePinch) {
     for (int i = 0; i < 200; ++i) {
         moveTo(fingerForHair(0) + Vec2(static_cast<float>(i % 2), 0));
         ASSERT_FALSE(stageOver(6));
-        ASSERT_LE(particlesOf("eyebrow.plist"), 1) << "move " << i;
+        ASSERT_LE(particlesOf(spa(), "eyebrow.plist"), 1) << "move " << i;
         ASSERT_EQ(node(SpaNode::Tweezers)->getNumberOfRunningActions(), 1u)
             << "move " << i << ": the pinch alone";
     }

@@ -8,7 +8,6 @@
 
 #include "app/settings_panel.h"
 #include "engine/layer.h"
-#include "engine/particles.h"
 #include "tests/spa/spa_fixture.h"
 
 namespace {
@@ -43,14 +42,7 @@ constexpr std::array<StageOutcome, 15> kOutcomes{{
 
 class SpaPlayThrough : public SpaFixture {
 protected:
-    int celebrations() const {
-        int n = 0;
-        for (const auto& child : spa()->getChildren()) {
-            const auto* p = dynamic_cast<const engine::ParticleSystem*>(child.get());
-            n += p != nullptr && p->getDefinitionFile() == "attrection_star.plist" ? 1 : 0;
-        }
-        return n;
-    }
+    int celebrations() const { return particlesOf(spa(), "attrection_star.plist"); }
 
     void expectDrops(int first, int last, float s, int stage) {
         for (int k = first; k <= last; ++k) {
