@@ -18,6 +18,7 @@
 #include "player/scene_query.h"
 #include "player/script_run.h"
 #include "player/selector.h"
+#include "player/text_file.h"
 
 #ifndef VELLUMIRE_VERSION
 #define VELLUMIRE_VERSION "0.0.0"
@@ -192,20 +193,6 @@ Json storeValueJson(const engine::SettingsStore::Value& v) {
 
 std::string dumpLine(const Json& answer) {
     return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
