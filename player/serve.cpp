@@ -133,15 +133,6 @@ bool wordOf(const nlohmann::json& arg, std::string* word, std::string* error) {
     return true;
 }
 
-const CommandSpec* specOf(std::string_view word) {
-    for (const CommandSpec& spec : scriptCommands()) {
-        if (word == spec.word) {
-            return &spec;
-        }
-    }
-    return nullptr;
-}
-
 const CommandSpec* specOf(CommandKind kind) {
     for (const CommandSpec& spec : scriptCommands()) {
         if (kind == spec.kind) {
@@ -453,7 +444,7 @@ Json ServeSession::command(const nlohmann::json& id, const std::string& line) {
     }
     std::vector<std::string> words;
     std::string why;
-    if (splitWords(line, &words, &why) && !words.empty() && specOf(words[0]) == nullptr) {
+    if (splitWords(line, &words, &why) && !words.empty() && findCommand(words[0]) == nullptr) {
         return error(id, "unknown_command", "unknown command '" + words[0] + "'");
     }
     ParseResult parsed = parseScript(line, std::string(kRequestName));
