@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "player/movie.h"
 #include "player/render.h"
@@ -42,11 +43,18 @@ CLI::Option* text(CLI::App& app, const OptionSpec& spec, std::string& field) {
     return app.add_option(spec.name, field, spec.help)->type_name(spec.value)->check(notEmpty());
 }
 
+// A number from `lo` to `hi`; a fractional one must be finite too.
+template <class Field, class Bound>
+CLI::Option* ranged(CLI::App& app, const OptionSpec& spec, Field& field, Bound lo, Bound hi) {
+    CLI::Option* option = app.add_option(spec.name, field, spec.help)->type_name(spec.value);
+    if constexpr (std::is_floating_point_v<Field>) {
+        option->check(finiteNumber());
+    }
+    return option->check(CLI::Range(lo, hi));
+}
+
 CLI::Option* scale(CLI::App& app, const OptionSpec& spec, double& field) {
-    return app.add_option(spec.name, field, spec.help)
-        ->type_name(spec.value)
-        ->check(finiteNumber())
-        ->check(CLI::Range(kMinCliScale, kMaxScale));
+    return ranged(app, spec, field, kMinCliScale, kMaxScale);
 }
 
 CLI::Option* flag(CLI::App& app, const OptionSpec& spec, bool& field) {
@@ -88,9 +96,7 @@ constexpr OptionSpec kOptions[] = {
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.recordPath); }},
     {"--exit-after-frames", OptionFor::Play, "N", "close the window by itself after N frames",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
-         return a.add_option(s.name, o.exitAfterFrames, s.help)
-             ->type_name(s.value)
-             ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
+         return ranged(a, s, o.exitAfterFrames, int64_t{0}, std::numeric_limits<int64_t>::max());
      }},
     {"--movie", OptionFor::Filmed, "FILE",
      "a movie of every frame: FILE.mp4 (H.264) or FILE.webm (VP9)",
@@ -99,9 +105,7 @@ constexpr OptionSpec kOptions[] = {
      }},
     {"--movie-fps", OptionFor::Movie, "N", "frames a second of the movie, 1 to 60 (default 30)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
-         return a.add_option(s.name, o.movieFps, s.help)
-             ->type_name(s.value)
-             ->check(CLI::Range(1, kMaxMovieFps));
+         return ranged(a, s, o.movieFps, 1, kMaxMovieFps);
      }},
     {"--movie-scale", OptionFor::Movie, "F",
      "size of the movie relative to 768 x 1024 (default: --scale)",
@@ -120,16 +124,11 @@ constexpr OptionSpec kOptions[] = {
      [](CLI::App& a, const OptionSpec& s, Options& o) { return flag(a, s, o.updateBaseline); }},
     {"--at", OptionFor::List, "LINE", "list nodes: after that line of the script (default its end)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
-         return a.add_option(s.name, o.listAt, s.help)
-             ->type_name(s.value)
-             ->check(CLI::Range(int64_t{1}, std::numeric_limits<int64_t>::max()));
+         return ranged(a, s, o.listAt, int64_t{1}, std::numeric_limits<int64_t>::max());
      }},
     {"--seconds", OptionFor::Monkey, "S", "seconds of play on the game's clock (default 60)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
-         return a.add_option(s.name, o.monkeySeconds, s.help)
-             ->type_name(s.value)
-             ->check(finiteNumber())
-             ->check(CLI::Range(1e-3, kMaxMonkeySeconds));
+         return ranged(a, s, o.monkeySeconds, 1e-3, kMaxMonkeySeconds);
      }},
     {"--screen", OptionFor::Monkey, "CLASS", "stay on this screen class (default the front ones)",
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.monkeyScreen); }},
@@ -137,24 +136,17 @@ constexpr OptionSpec kOptions[] = {
      [](CLI::App& a, const OptionSpec& s, Options& o) { return text(a, s, o.monkeyReplay); }},
     {"--max-nodes", OptionFor::Monkey, "N", "most nodes in the scene, 1 up (default 5000)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
-         return a.add_option(s.name, o.monkeyMaxNodes, s.help)
-             ->type_name(s.value)
-             ->check(CLI::Range(int64_t{1}, kMaxBound));
+         return ranged(a, s, o.monkeyMaxNodes, int64_t{1}, kMaxBound);
      }},
     {"--max-growth", OptionFor::Monkey, "N",
      "most nodes a visit of a screen adds to its first frame's (default 64)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
-         return a.add_option(s.name, o.monkeyMaxGrowth, s.help)
-             ->type_name(s.value)
-             ->check(CLI::Range(int64_t{1}, kMaxBound));
+         return ranged(a, s, o.monkeyMaxGrowth, int64_t{1}, kMaxBound);
      }},
     {"--input-off", OptionFor::Monkey, "S",
      "most seconds the game's input may stay off, 0 to 3600 (default 3)",
      [](CLI::App& a, const OptionSpec& s, Options& o) {
-         return a.add_option(s.name, o.monkeyInputOff, s.help)
-             ->type_name(s.value)
-             ->check(finiteNumber())
-             ->check(CLI::Range(0.0, 3600.0));
+         return ranged(a, s, o.monkeyInputOff, 0.0, 3600.0);
      }},
     {"--no-movie", OptionFor::Tour, nullptr, "leave out DIR/tour.mp4",
      [](CLI::App& a, const OptionSpec& s, Options& o) {

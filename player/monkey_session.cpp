@@ -87,14 +87,7 @@ std::string inChild(const std::string& errorsPath, const std::function<std::stri
         if (err >= 0) {
             dup2(err, 2);
         }
-        const std::string out = body();
-        for (size_t done = 0; done < out.size();) {
-            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
+        (void)writeAll(fds[1], body());
         close(fds[1]);
         std::fflush(nullptr);
         _exit(0);

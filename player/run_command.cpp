@@ -41,12 +41,8 @@ int runScriptFile(const std::string& scriptPath, const Options& options, const C
     }
     // The output folder stays locked until the report and the JUnit result are written too.
     engine::FileLock folder;
-    std::error_code ec;
-    fs::create_directories(options.outDir, ec);
-    std::string locked;
-    if (!ec && !folder.acquireFolder(options.outDir, &locked)) {
-        console.err << "vellumire: the output folder " << printable(options.outDir)
-                    << " is in use by another run (" << printable(locked) << ")\n";
+    if (!lockOutputFolder(options.outDir, &folder, &error)) {
+        console.err << "vellumire: " << printable(error) << "\n";
         return 2;
     }
     RunHooks hooks;

@@ -88,24 +88,29 @@ std::string outputClash(const std::string& path, const Options& options, bool ch
     return "";
 }
 
+bool lockOutputFolder(const std::string& dir, engine::FileLock* lock, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        *error = "cannot make the output folder " + dir + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    std::string locked;
+    if (!lock->acquireFolder(dir, &locked)) {
+        *error = "the output folder " + dir + " is in use by another run (" + locked + ")";
+        return false;
+    }
+    return true;
+}
+
 bool RunOutputs::open(const Options& options, StoreStart store,
                       const std::vector<OutputFile>& later, std::string* error) {
     tracePath_ = tracePathOf(options);
     storePath_ = storePathOf(options);
+    if (!lockOutputFolder(options.outDir, &folderLock_, error)) {
+        return false;
+    }
     std::error_code ec;
-    fs::create_directories(options.outDir, ec);
-    if (ec || !fs::is_directory(options.outDir)) {
-        *error =
-            "cannot make the output folder " + options.outDir + (ec ? ": " + ec.message() : "");
-        return false;
-    }
-    // One run at a time in a folder: a second one is refused before it touches anything there.
-    std::string locked;
-    if (!folderLock_.acquireFolder(options.outDir, &locked)) {
-        *error =
-            "the output folder " + options.outDir + " is in use by another run (" + locked + ")";
-        return false;
-    }
     if (store == StoreStart::Fresh && options.storePath.empty()) {
         // Every run into a folder starts where a first run does.
         fs::remove(storePath_, ec);

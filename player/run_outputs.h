@@ -37,6 +37,13 @@ struct OutputFile {
 
 // Whether a run starts from a fresh settings file when the options name none (`run` and the
 // tour), or from the one left in the output folder (`play`).
+// Makes the output folder `dir` and locks it in *lock: one run at a time in a folder, a second one
+// (from another process) refused before it touches anything there. False with *error set to
+// "cannot make the output folder DIR[: why]" or "the output folder DIR is in use by another run
+// (WHO)".
+[[nodiscard]] bool lockOutputFolder(const std::string& dir, engine::FileLock* lock,
+                                    std::string* error);
+
 enum class StoreStart { Fresh, Kept };
 
 class RunOutputs {

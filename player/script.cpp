@@ -96,15 +96,6 @@ constexpr OpSpec kOps[] = {
 
 constexpr const char* kForce = "--force";
 
-const CommandSpec* findSpec(const std::string& word) {
-    for (const CommandSpec& spec : kCommands) {
-        if (word == spec.word) {
-            return &spec;
-        }
-    }
-    return nullptr;
-}
-
 // A word of the script as a message shows it: whole when short, else its start and its length,
 // so that a line of megabytes does not come back whole in every message about it.
 std::string shown(const std::string& word) {
@@ -689,6 +680,15 @@ std::span<const CommandSpec> scriptCommands() {
     return kCommands;
 }
 
+const CommandSpec* findCommand(std::string_view word) {
+    for (const CommandSpec& spec : kCommands) {
+        if (word == spec.word) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
 const std::vector<std::string>& expectProperties() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
@@ -863,7 +863,7 @@ ParseResult parseScript(std::string_view text, const std::string& fileName) {
         if (words.empty()) {
             continue;
         }
-        const CommandSpec* spec = findSpec(words[0]);
+        const CommandSpec* spec = findCommand(words[0]);
         if (spec == nullptr) {
             std::vector<std::string> known;
             for (const CommandSpec& c : kCommands) {

@@ -154,6 +154,8 @@ struct CommandSpec {
 
 // Every command of the language, in the order the help lists them.
 std::span<const CommandSpec> scriptCommands();
+// The command spelled `word`; null for none.
+const CommandSpec* findCommand(std::string_view word);
 
 // The properties `expect` can check, as the dump names them.
 const std::vector<std::string>& expectProperties();

@@ -18,6 +18,7 @@
 #include "player/scene_query.h"
 #include "player/script_run.h"
 #include "player/selector.h"
+#include "player/text_file.h"
 
 #ifndef VELLUMIRE_VERSION
 #define VELLUMIRE_VERSION "0.0.0"
@@ -132,15 +133,6 @@ bool wordOf(const nlohmann::json& arg, std::string* word, std::string* error) {
     return true;
 }
 
-const CommandSpec* specOf(std::string_view word) {
-    for (const CommandSpec& spec : scriptCommands()) {
-        if (word == spec.word) {
-            return &spec;
-        }
-    }
-    return nullptr;
-}
-
 const CommandSpec* specOf(CommandKind kind) {
     for (const CommandSpec& spec : scriptCommands()) {
         if (kind == spec.kind) {
@@ -192,20 +184,6 @@ Json storeValueJson(const engine::SettingsStore::Value& v) {
 
 std::string dumpLine(const Json& answer) {
     return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -466,7 +444,7 @@ Json ServeSession::command(const nlohmann::json& id, const std::string& line) {
     }
     std::vector<std::string> words;
     std::string why;
-    if (splitWords(line, &words, &why) && !words.empty() && specOf(words[0]) == nullptr) {
+    if (splitWords(line, &words, &why) && !words.empty() && findCommand(words[0]) == nullptr) {
         return error(id, "unknown_command", "unknown command '" + words[0] + "'");
     }
     ParseResult parsed = parseScript(line, std::string(kRequestName));

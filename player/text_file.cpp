@@ -98,24 +98,6 @@ bool checkedName(const std::string& name, std::vector<std::string>* parts, std::
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool writeInside(const std::string& dir, const std::string& name, const std::string& bytes,
                  std::string* reason) {
     static std::atomic<unsigned> counter{0};
@@ -157,6 +139,24 @@ bool writeInside(const std::string& dir, const std::string& name, const std::str
 }
 
 }  // namespace
+
+bool writeAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 bool writeFileInside(const std::string& dir, const std::string& name, const std::string& bytes,
                      const std::string& what, std::string* error) {

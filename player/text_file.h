@@ -49,6 +49,10 @@ void removeDeadTemporaries(const std::string& dir, const std::string& name);
 [[nodiscard]] int openStreamInside(const std::string& dir, const std::string& name,
                                    const std::string& what, std::string* error);
 
+// Writes all of `bytes` to the descriptor `fd`, again after an interrupted write. False with errno
+// set (ENOSPC for a write that took nothing) when a write fails.
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes);
+
 // Reads the whole content of `path` into *bytes. On failure (a missing file, a folder) sets
 // *error to "cannot read <what> <path>: <reason>" and returns false.
 [[nodiscard]] bool readTextFile(const std::string& path, const std::string& what,

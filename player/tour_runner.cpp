@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/file_lock.h"
 #include "player/console.h"
 #include "player/report_page.h"
+#include "player/run_outputs.h"
 #include "player/runner.h"
 #include "player/script.h"
 #include "player/tour_report.h"
@@ -76,12 +76,9 @@ int runDemoTour(const Options& options, const Console& console) {
     const std::string report = reportPathOf(options);
     // The output folder stays locked until the contact sheet and the report are written too.
     engine::FileLock folder;
-    std::error_code made;
-    fs::create_directories(options.outDir, made);
-    std::string locked;
-    if (!made && !folder.acquireFolder(options.outDir, &locked)) {
-        console.err << "vellumire: the output folder " << printable(options.outDir)
-                    << " is in use by another run (" << printable(locked) << ")\n";
+    std::string folderError;
+    if (!lockOutputFolder(options.outDir, &folder, &folderError)) {
+        console.err << "vellumire: " << printable(folderError) << "\n";
         return 2;
     }
 

@@ -247,6 +247,7 @@ bool TraceWriter::openInside(const std::string& dir, const std::string& name, st
     std::string ignored;
     close(&ignored);
     failed_ = false;
+    failedErrno_ = 0;
     const int fd = openStreamInside(dir, name, "the trace ", error);
     if (fd < 0) {
         return false;
@@ -302,11 +303,17 @@ void TraceWriter::write(const TraceEvent& event) {
     pending_ += '\n';
 }
 
+void TraceWriter::noteFailure(int why) {
+    if (!failed_) {
+        failedErrno_ = why;
+        failed_ = true;
+    }
+}
+
 void TraceWriter::writePending() {
     if (!pending_.empty() &&
         std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
-        failedErrno_ = failed_ ? failedErrno_ : errno;
-        failed_ = true;
+        noteFailure(errno);
     }
     pending_.clear();
 }
@@ -317,8 +324,7 @@ void TraceWriter::flush() {
     }
     writePending();
     if (std::fflush(file_) != 0) {
-        failedErrno_ = failed_ ? failedErrno_ : errno;
-        failed_ = true;
+        noteFailure(errno);
     }
 }
 
@@ -328,12 +334,10 @@ bool TraceWriter::close(std::string* error) {
     }
     writePending();
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
-        failedErrno_ = failed_ ? failedErrno_ : errno;
-        failed_ = true;
+        noteFailure(errno);
     }
     if (ownsFile_ && std::fclose(file_) != 0) {
-        failedErrno_ = failed_ ? failedErrno_ : errno;
-        failed_ = true;
+        noteFailure(errno);
     }
     file_ = nullptr;
     ownsFile_ = false;

@@ -68,6 +68,8 @@ private:
     static constexpr size_t kLineRoom = size_t{64} << 10;
     void opened();
     void writePending();
+    // Marks the writer failed, keeping the errno of the first failure.
+    void noteFailure(int why);
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool failed_ = false;
