@@ -27,3 +27,24 @@ browser_dom() {
   fi
   timeout 120 "$browser" "${flags[@]}" "$url" 2>"$work/browser-$name.log"
 }
+
+# played_video HTML WHAT: the first <video> of the page dump HTML into $video and the length the
+# browser read of its movie into $duration; fails the test, naming WHAT, when there is no video,
+# the browser could not play it or told no length.
+played_video() {
+  local html=$1 what=$2
+  video=$(grep -o '<video[^>]*>' "$html" | head -n 1 || true)
+  if [ -z "$video" ]; then
+    echo "$what has no <video> element" >&2
+    exit 1
+  fi
+  if [[ "$video" == *data-broken* ]]; then
+    echo "the browser could not play the movie of $what: $video" >&2
+    exit 1
+  fi
+  duration=$(sed -n 's/.*data-duration="\([^"]*\)".*/\1/p' <<<"$video")
+  if [ -z "$duration" ]; then
+    echo "the browser told no length of the movie of $what: $video" >&2
+    exit 1
+  fi
+}

@@ -28,20 +28,7 @@ for page in $pages; do
     "$work/out/$folder/trace.jsonl" | awk '{ s += $1 } END { printf "%.6f", s }')
   browser_dom "$folder" "file://$work/out/$page" --autoplay-policy=no-user-gesture-required \
     >"$work/$folder.html"
-  video=$(grep -o '<video[^>]*>' "$work/$folder.html" | head -n 1 || true)
-  if [ -z "$video" ]; then
-    echo "the page $page has no <video> element" >&2
-    exit 1
-  fi
-  if [[ "$video" == *data-broken* ]]; then
-    echo "the browser could not play the movie of $page: $video" >&2
-    exit 1
-  fi
-  duration=$(sed -n 's/.*data-duration="\([^"]*\)".*/\1/p' <<<"$video")
-  if [ -z "$duration" ]; then
-    echo "the browser told no length of the movie of $page: $video" >&2
-    exit 1
-  fi
+  played_video "$work/$folder.html" "the page $page"
   if ! awk -v d="$duration" -v g="$game" 'BEGIN { x = d - g; if (x < 0) x = -x; exit !(x <= 1 / 30) }'; then
     echo "$page: the browser reads $duration s of movie; the game time is $game s" >&2
     exit 1

@@ -27,24 +27,11 @@ fi
 browser_dom tour "file://$work/out/report.html" --autoplay-policy=no-user-gesture-required \
   >"$work/page.html"
 
-video=$(grep -o '<video[^>]*>' "$work/page.html" | head -n 1 || true)
-if [ -z "$video" ]; then
-  echo "the report has no <video> element" >&2
-  exit 1
-fi
+played_video "$work/page.html" "the report"
 case "$video" in
   *'src="tour.mp4"'*) ;;
   *) echo "the report's video is not tour.mp4: $video" >&2; exit 1 ;;
 esac
-if [[ "$video" == *data-broken* ]]; then
-  echo "the browser could not play the movie: $video" >&2
-  exit 1
-fi
-duration=$(sed -n 's/.*data-duration="\([^"]*\)".*/\1/p' <<<"$video")
-if [ -z "$duration" ]; then
-  echo "the browser told no length of the movie: $video" >&2
-  exit 1
-fi
 # The video comes before the timeline on the page.
 video_at=$(grep -bo '<video' "$work/page.html" | head -n 1 | cut -d: -f1)
 timeline_at=$(grep -bo '<svg' "$work/page.html" | head -n 1 | cut -d: -f1 || true)
